@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the project needs.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libglib2.0-dev libsoup-3.0-dev libssl-dev libsqlite3-dev nlohmann-json3-dev libgdk-pixbuf-2.0-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
