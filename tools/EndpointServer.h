@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+typedef struct _SoupServer SoupServer;
+typedef struct _SoupServerMessage SoupServerMessage;
+typedef struct _GHashTable GHashTable;
+
+namespace tools {
+
+// Answers the maker's endpoints on loopback: the launch token, the recipe generation, the onboarding
+// and language data, the two legal pages and a few sample images. Runs on the default GLib main context.
+class EndpointServer {
+public:
+    // accessKey: the value the generation endpoint expects in its "u" query item; empty accepts any.
+    explicit EndpointServer(std::string accessKey);
+    ~EndpointServer();
+    EndpointServer(const EndpointServer&) = delete;
+    EndpointServer& operator=(const EndpointServer&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 with `error` filled.
+    std::uint16_t listen(std::uint16_t port, std::string& error);
+
+private:
+    static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
+                       GHashTable* query, void* self);
+    void route(SoupServerMessage* message, const std::string& path, GHashTable* query);
+    void answerToken(SoupServerMessage* message);
+    void answerGeneration(SoupServerMessage* message, GHashTable* query);
+
+    std::string accessKey_;
+    SoupServer* server_;
+};
+
+}  // namespace tools
