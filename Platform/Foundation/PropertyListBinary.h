@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <optional>
+#include <string>
+
+namespace platform::foundation {
+
+// The stable byte form in which user defaults keep a value:
+//   value  := tag payload
+//   's' u64 length, UTF-8 bytes     'i' int64      'd' IEEE-754 binary64     'b' one byte 0/1
+//   'D' u64 length, bytes           'a' u64 count, values     'm' u64 count, (u64 length, key bytes, value)*
+// All numbers are little-endian. Decoding is strict: unknown tags, lengths past the end, trailing
+// bytes, bool bytes other than 0/1 and nesting deeper than maxDepth are errors.
+class PropertyListBinary {
+public:
+    static constexpr int maxDepth = 256;
+
+    static std::string encode(const PropertyList& value);
+    // The error text says what is wrong and where.
+    static std::optional<PropertyList> decode(const std::string& bytes, std::string* error = nullptr);
+};
+
+}  // namespace platform::foundation
