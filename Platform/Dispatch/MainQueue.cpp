@@ -1,0 +1,241 @@
+#include "Platform/Dispatch/MainQueue.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+namespace platform::dispatch {
+
+// The queue's hook into the default GLib main context. GLib allocates it (g_source_new) with room
+// for the pointer back to the queue after the GSource header.
+struct MainQueue::Source {
+    GSource base;
+    MainQueue* queue;
+
+    static MainQueue& queueOf(GSource* source) { return *reinterpret_cast<Source*>(source)->queue; }
+
+    static gboolean prepare(GSource* source, gint* timeout) {
+        std::optional<int> wait = queueOf(source).pollTimeoutMilliseconds();
+        *timeout = wait.value_or(-1);
+        return wait == 0 ? TRUE : FALSE;
+    }
+
+    static gboolean check(GSource* source) { return queueOf(source).pollTimeoutMilliseconds() == 0 ? TRUE : FALSE; }
+
+    static gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+        queueOf(source).dispatchDue();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static GSourceFuncs funcs;
+};
+
+GSourceFuncs MainQueue::Source::funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
+
+namespace {
+
+double sanitizedDelay(double seconds) { return std::isnan(seconds) || seconds < 0.0 ? 0.0 : seconds; }
+
+}  // namespace
+
+MainQueue& MainQueue::shared() {
+    // Never destroyed: blocks and the GSource may outlive static destruction order.
+    static MainQueue* queue = new MainQueue();
+    return *queue;
+}
+
+MainQueue::MainQueue() {
+    GSource* source = g_source_new(&Source::funcs, sizeof(Source));
+    source_ = reinterpret_cast<Source*>(source);
+    source_->queue = this;
+    g_source_set_name(source, "main queue");
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_attach(source, nullptr);
+}
+
+MainQueue::~MainQueue() {
+    GSource* source = &source_->base;
+    g_source_destroy(source);
+    g_source_unref(source);
+}
+
+double MainQueue::realNow() const { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+
+double MainQueue::now() const {
+    std::lock_guard lock(mutex_);
+    return mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+}
+
+ClockMode MainQueue::clockMode() const {
+    std::lock_guard lock(mutex_);
+    return mode_;
+}
+
+void MainQueue::async(Block block) { asyncAfter(0.0, std::move(block)); }
+
+void MainQueue::asyncAfter(double seconds, Block block) {
+    if (!block) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        double base = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+        pending_.emplace(Key{base + sanitizedDelay(seconds), nextSequence_++}, std::move(block));
+    }
+    // The caller may be another thread while the main thread sleeps in poll().
+    g_main_context_wakeup(nullptr);
+}
+
+void MainQueue::reset(ClockMode mode) {
+    std::map<Key, Block> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(pending_);
+        mode_ = mode;
+        virtualNow_ = 0.0;
+    }
+    // `dropped` dies here, outside the lock: destroying a block's captures may queue more work.
+}
+
+std::size_t MainQueue::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+std::optional<double> MainQueue::nextDueTime() const {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) {
+        return std::nullopt;
+    }
+    return pending_.begin()->first.first;
+}
+
+std::optional<int> MainQueue::pollTimeoutMilliseconds() const {
+    std::lock_guard lock(mutex_);
+    if (running_ || pending_.empty()) {
+        return std::nullopt;
+    }
+    double now = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+    double due = pending_.begin()->first.first;
+    if (due <= now) {
+        return 0;
+    }
+    if (mode_ == ClockMode::Virtual) {
+        return std::nullopt;  // virtual time moves only through advance()
+    }
+    double milliseconds = std::ceil((due - now) * 1000.0);
+    return milliseconds >= static_cast<double>(INT_MAX) ? INT_MAX : std::max(1, static_cast<int>(milliseconds));
+}
+
+bool MainQueue::runOne(double limit, std::uint64_t maxSequence) {
+    Block block;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ || pending_.empty()) {
+            return false;
+        }
+        auto first = pending_.begin();
+        if (first->first.first > limit || first->first.second > maxSequence) {
+            return false;
+        }
+        if (mode_ == ClockMode::Virtual && first->first.first > virtualNow_) {
+            virtualNow_ = first->first.first;
+        }
+        block = std::move(first->second);
+        pending_.erase(first);
+        running_ = true;
+    }
+    // No exception may leave a GLib callback; a throwing block is reported and the queue goes on.
+    try {
+        block();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "main queue: a block threw: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "main queue: a block threw\n");
+    }
+    block = nullptr;
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    return true;
+}
+
+std::size_t MainQueue::dispatchDue() {
+    double limit = 0.0;
+    std::uint64_t maxSequence = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ || nextSequence_ == 0) {
+            return 0;
+        }
+        limit = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+        maxSequence = nextSequence_ - 1;
+    }
+    std::size_t count = 0;
+    while (runOne(limit, maxSequence)) {
+        ++count;
+    }
+    return count;
+}
+
+std::size_t MainQueue::drain() {
+    std::size_t count = 0;
+    while (runOne(now(), std::numeric_limits<std::uint64_t>::max())) {
+        ++count;
+    }
+    return count;
+}
+
+std::size_t MainQueue::advance(double seconds) {
+    double target = 0.0;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_) {
+            return 0;
+        }
+        if (mode_ == ClockMode::Real) {
+            target = std::numeric_limits<double>::quiet_NaN();
+        } else {
+            target = virtualNow_ + sanitizedDelay(seconds);
+        }
+    }
+    if (std::isnan(target)) {
+        return drain();
+    }
+    std::size_t count = 0;
+    while (runOne(target, std::numeric_limits<std::uint64_t>::max())) {
+        ++count;
+    }
+    std::lock_guard lock(mutex_);
+    virtualNow_ = std::max(virtualNow_, target);
+    return count;
+}
+
+bool MainQueue::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    if (condition()) {
+        return true;
+    }
+    bool expired = false;
+    double milliseconds = std::ceil(sanitizedDelay(timeoutSeconds) * 1000.0);
+    guint interval = milliseconds >= static_cast<double>(UINT_MAX) ? UINT_MAX : static_cast<guint>(milliseconds);
+    guint timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, interval,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    while (!expired && !condition()) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!expired) {
+        g_source_remove(timer);
+    }
+    return condition();
+}
+
+}  // namespace platform::dispatch
