@@ -1,0 +1,340 @@
+#include "Platform/WebKit/HeadlessWebEngine.h"
+
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/WebKit/WKWebView.h"
+#include "Platform/WebKit/WKWebViewConfiguration.h"
+
+#include <cstdlib>
+
+namespace platform::webkit {
+
+namespace {
+
+using platform::dispatch::MainQueue;
+using platform::foundation::URL;
+
+struct ParsedCall {
+    std::string name;       // possibly dotted: "document.querySelector"
+    std::string arguments;  // the text between the call's parentheses
+};
+
+bool isIdentifierStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+
+bool isIdentifierPart(char c)
+{
+    return isIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text up to the parenthesis that closes the one just before `from`, skipping string literals;
+// the rest of the text when it never closes.
+std::string argumentsText(const std::string& script, std::size_t from)
+{
+    int depth = 1;
+    char quote = 0;
+    for (std::size_t i = from; i < script.size(); ++i) {
+        const char c = script[i];
+        if (quote != 0) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return script.substr(from, i - from);
+        }
+    }
+    return script.substr(from);
+}
+
+// A script that starts with a call of a (possibly dotted) name, after optional statement labels
+// such as "javascript:"; anything else is no call.
+std::optional<ParsedCall> parseCall(const std::string& script)
+{
+    std::size_t i = 0;
+    while (true) {
+        while (i < script.size() && isSpace(script[i])) {
+            ++i;
+        }
+        if (i >= script.size() || !isIdentifierStart(script[i])) {
+            return std::nullopt;
+        }
+        const std::size_t start = i;
+        bool dotted = false;
+        while (i < script.size()) {
+            if (isIdentifierPart(script[i])) {
+                ++i;
+            } else if (script[i] == '.' && i + 1 < script.size() && isIdentifierStart(script[i + 1])) {
+                dotted = true;
+                ++i;
+            } else {
+                break;
+            }
+        }
+        std::string name = script.substr(start, i - start);
+        while (i < script.size() && isSpace(script[i])) {
+            ++i;
+        }
+        if (i < script.size() && script[i] == ':' && !dotted) {
+            ++i;  // a label: the statement after it is what runs
+            continue;
+        }
+        if (i < script.size() && script[i] == '(') {
+            return ParsedCall{std::move(name), argumentsText(script, i + 1)};
+        }
+        return std::nullopt;
+    }
+}
+
+WKError missingFunctionError(const std::string& name, const std::map<std::string, HeadlessWebEngine::PageFunction>& functions)
+{
+    const auto dot = name.find('.');
+    if (dot == std::string::npos) {
+        return WKError::javaScriptException("ReferenceError: Can't find variable: " + name);
+    }
+    // The object exists when the page declares any function on it; then only the member is missing.
+    const std::string object = name.substr(0, dot);
+    for (const auto& entry : functions) {
+        if (entry.first.rfind(object + ".", 0) == 0) {
+            return WKError::javaScriptException("TypeError: " + name + " is not a function. (In '" + name
+                + "(...)', '" + name + "' is undefined)");
+        }
+    }
+    return WKError::javaScriptException("ReferenceError: Can't find variable: " + object);
+}
+
+std::string subjectOf(const URLRequest& request)
+{
+    return request.url ? request.url->absoluteString() : std::string("a request without a URL");
+}
+
+}  // namespace
+
+HeadlessWebEngine::HeadlessWebEngine(WebEngineHost& host)
+    : host_(host), alive_(std::make_shared<bool>(true))
+{
+    observedController_ = &host_.configuration().userContentController();
+    observedController_->addObserver(this);
+    handlerNames_ = observedController_->scriptMessageHandlerNames();
+}
+
+HeadlessWebEngine::~HeadlessWebEngine()
+{
+    alive_.reset();
+    observedController_->removeObserver(this);
+}
+
+HeadlessWebEngine& HeadlessWebEngine::of(WKWebView& webView)
+{
+    auto* engine = dynamic_cast<HeadlessWebEngine*>(&webView.engine());
+    if (engine == nullptr) {
+        platform::foundation::Console::print("HeadlessWebEngine::of: the web view runs another engine");
+        std::abort();
+    }
+    return *engine;
+}
+
+void HeadlessWebEngine::loadRequest(const URLRequest& request)
+{
+    loadedRequests_.push_back(request);
+    navigate(WKNavigationAction{request, WKNavigationType::other, WKFrameInfo{true, URLRequest(currentURL_)}}, false);
+}
+
+void HeadlessWebEngine::loadFileURL(const URL& url, const URL& readAccessURL)
+{
+    fileLoads_.push_back(FileLoad{url, readAccessURL});
+    if (!url.isFileURL() || !readAccessURL.isFileURL()) {
+        // The platform refuses such a call outright; nothing is loaded.
+        platform::foundation::Console::print("WKWebView: loadFileURL needs file URLs, got " + url.absoluteString()
+            + " and " + readAccessURL.absoluteString());
+        return;
+    }
+    navigate(WKNavigationAction{URLRequest(url), WKNavigationType::other, WKFrameInfo{true, URLRequest(currentURL_)}},
+        false);
+}
+
+void HeadlessWebEngine::goBack()
+{
+    if (backList_.empty()) {
+        return;
+    }
+    navigate(WKNavigationAction{URLRequest(backList_.back()), WKNavigationType::backForward,
+                 WKFrameInfo{true, URLRequest(currentURL_)}},
+        true);
+}
+
+void HeadlessWebEngine::simulateNavigation(const URL& url, WKNavigationType type)
+{
+    simulateNavigation(URLRequest(url), type);
+}
+
+void HeadlessWebEngine::simulateNavigation(const URLRequest& request, WKNavigationType type)
+{
+    navigate(WKNavigationAction{request, type, WKFrameInfo{true, URLRequest(currentURL_)}}, false);
+}
+
+void HeadlessWebEngine::navigate(const WKNavigationAction& action, bool isBackNavigation)
+{
+    const std::size_t index = decisions_.size();
+    decisions_.push_back(Decision{action, DecisionOutcome::pending});
+    std::weak_ptr<bool> alive = alive_;
+    WKDecisionHandler decisionHandler(
+        subjectOf(action.request),
+        [this, alive, index, action, isBackNavigation](WKNavigationActionPolicy policy) {
+            if (alive.expired()) {
+                return;
+            }
+            const bool allowed = policy == WKNavigationActionPolicy::allow;
+            decisions_[index].outcome = allowed ? DecisionOutcome::allowed : DecisionOutcome::cancelled;
+            if (allowed) {
+                commit(action, isBackNavigation);
+            }
+        },
+        [this, alive, index] {
+            if (!alive.expired()) {
+                decisions_[index].outcome = DecisionOutcome::dropped;
+            }
+        });
+    host_.decidePolicyForNavigationAction(action, std::move(decisionHandler));
+}
+
+void HeadlessWebEngine::commit(const WKNavigationAction& action, bool isBackNavigation)
+{
+    if (!action.request.url) {
+        return;  // allowed, but there is nowhere to go
+    }
+    if (isBackNavigation) {
+        if (!backList_.empty()) {
+            backList_.pop_back();
+        }
+    } else if (currentURL_) {
+        backList_.push_back(*currentURL_);
+    }
+    currentURL_ = action.request.url;
+    for (const auto& script : observedController_->userScripts()) {
+        if (script.injectionTime == WKUserScriptInjectionTime::atDocumentStart) {
+            injectedUserScripts_.push_back(InjectedScript{currentURL_, script});
+        }
+    }
+    // A newer navigation supersedes this one before it finishes; only the latest reports back.
+    const std::uint64_t identifier = nextNavigationIdentifier_++;
+    latestCommitted_ = identifier;
+    std::weak_ptr<bool> alive = alive_;
+    MainQueue::shared().async([this, alive, identifier, request = action.request] {
+        if (!alive.expired()) {
+            finish(identifier, request);
+        }
+    });
+}
+
+void HeadlessWebEngine::finish(std::uint64_t identifier, const URLRequest& request)
+{
+    if (identifier != latestCommitted_) {
+        return;
+    }
+    const WKNavigation navigation{identifier, request};
+    if (loadFailure_) {
+        host_.didFailNavigation(navigation, *loadFailure_);
+        return;
+    }
+    for (const auto& script : observedController_->userScripts()) {
+        if (script.injectionTime == WKUserScriptInjectionTime::atDocumentEnd) {
+            injectedUserScripts_.push_back(InjectedScript{currentURL_, script});
+        }
+    }
+    host_.didFinishNavigation(navigation);  // last: the delegate may let go of the web view
+}
+
+void HeadlessWebEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion)
+{
+    evaluatedScripts_.push_back(script);
+    std::weak_ptr<bool> alive = alive_;
+    // The page runs the script later, as a real engine's web process does.
+    MainQueue::shared().async([this, alive, call = parseCall(script), completion = std::move(completion)] {
+        PageFunctionResult outcome;
+        if (alive.expired()) {
+            outcome = WKError{WKErrorCode::webViewInvalidated, "The WKWebView was invalidated"};
+        } else if (call) {
+            auto found = pageFunctions_.find(call->name);
+            if (found == pageFunctions_.end()) {
+                outcome = missingFunctionError(call->name, pageFunctions_);
+            } else {
+                // A copy: the function may redefine itself, or the page may go away, while it runs.
+                PageFunction function = found->second;
+                outcome = function(call->arguments);
+            }
+        }
+        // From here on nothing of the engine is touched.
+        if (!completion) {
+            return;
+        }
+        if (auto* error = std::get_if<WKError>(&outcome)) {
+            completion(std::nullopt, *error);
+        } else if (auto* value = std::get_if<ScriptValue>(&outcome)) {
+            completion(*value, std::nullopt);
+        } else {
+            completion(std::nullopt, std::nullopt);
+        }
+    });
+}
+
+bool HeadlessWebEngine::simulateScriptMessage(const std::string& name, ScriptValue body)
+{
+    WKScriptMessage message{name, std::move(body), WKFrameInfo{true, URLRequest(currentURL_)}};
+    return host_.didReceiveScriptMessage(message);
+}
+
+void HeadlessWebEngine::definePageFunction(const std::string& name)
+{
+    definePageFunction(name, PageFunction([](const std::string&) { return PageFunctionResult(); }));
+}
+
+void HeadlessWebEngine::definePageFunction(const std::string& name, ScriptValue result)
+{
+    definePageFunction(name, PageFunction([result](const std::string&) { return PageFunctionResult(result); }));
+}
+
+void HeadlessWebEngine::definePageFunction(const std::string& name, WKError error)
+{
+    definePageFunction(name, PageFunction([error](const std::string&) { return PageFunctionResult(error); }));
+}
+
+void HeadlessWebEngine::definePageFunction(const std::string& name, PageFunction function)
+{
+    pageFunctions_[name] = std::move(function);
+}
+
+void HeadlessWebEngine::removePageFunction(const std::string& name)
+{
+    pageFunctions_.erase(name);
+}
+
+std::size_t HeadlessWebEngine::droppedDecisionCount() const
+{
+    std::size_t count = 0;
+    for (const auto& decision : decisions_) {
+        if (decision.outcome == DecisionOutcome::dropped) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void HeadlessWebEngine::userContentControllerDidChange(WKUserContentController& controller)
+{
+    handlerNames_ = controller.scriptMessageHandlerNames();
+}
+
+}  // namespace platform::webkit
