@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/URL.h"
+#include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/WebKit/URLRequest.h"
 #include "Platform/WebKit/WKNavigationDelegate.h"
@@ -35,6 +36,10 @@ public:
 
     bool allowsBackForwardNavigationGestures() const { return allowsBackForwardNavigationGestures_; }
     void setAllowsBackForwardNavigationGestures(bool allows);
+
+    // The scroll view the page is shown in (insets, indicators, its delegate). The engine draws and
+    // scrolls the page itself, so this view is kept for its settings and is not in the subview tree.
+    const std::shared_ptr<platform::uikit::UIScrollView>& scrollView() const { return scrollView_; }
 
     // Held weakly; a delegate that has gone counts as none.
     std::shared_ptr<WKNavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<const void> keepAlive();
 
     std::shared_ptr<WKWebViewConfiguration> configuration_;
+    std::shared_ptr<platform::uikit::UIScrollView> scrollView_ = std::make_shared<platform::uikit::UIScrollView>();
     std::weak_ptr<WKNavigationDelegate> navigationDelegate_;
     std::weak_ptr<WKUIDelegate> uiDelegate_;
     bool inspectable_ = false;
