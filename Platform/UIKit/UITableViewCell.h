@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/UIKit/UIView.h"
+
+namespace platform::uikit {
+
+// A row of a table. Put content in contentView(), which fills the cell.
+class UITableViewCell : public UIView {
+public:
+    UITableViewCell();
+    explicit UITableViewCell(const CGRect& frame);
+
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+    const std::shared_ptr<UIView>& contentView() const { return contentView_; }
+
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected, bool animated);
+
+    // Called when the cell is taken from the reuse pool, before the data source configures it.
+    virtual void prepareForReuse() {}
+
+    void layoutSubviews() override;
+
+private:
+    std::string reuseIdentifier_;
+    std::shared_ptr<UIView> contentView_;
+    bool selected_ = false;
+};
+
+}  // namespace platform::uikit
