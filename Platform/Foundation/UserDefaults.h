@@ -56,15 +56,16 @@ public:
     // Bool as stored; a number is true when non-zero; a String is true when it is "YES", "true"
     // (any case) or a number that is non-zero; anything else, or absent, false.
     bool boolForKey(const std::string& key) const;
-    // Data as stored; a String as its UTF-8 bytes; else empty.
+    // Data as stored; empty for every other kind (text is not converted).
     std::optional<PropertyList::Data> dataForKey(const std::string& key) const;
     std::optional<PropertyList::Array> arrayForKey(const std::string& key) const;
     std::optional<PropertyList::Dictionary> dictionaryForKey(const std::string& key) const;
     // Every stored key with its value.
     PropertyList::Dictionary dictionaryRepresentation() const;
 
-    // Replaces the value under `key`. Returns true when the write is persisted (always true for a
-    // volatile instance). On a failed write the value is kept in memory and a line is printed.
+    // Replaces the value under `key`. Returns true when the write is persisted, or the instance is
+    // volatile by choice; false when it failed or no store could be opened. The value is kept in
+    // memory either way (a failed write also prints a line).
     bool set(PropertyList value, const std::string& key);
     bool removeObjectForKey(const std::string& key);
 
@@ -72,9 +73,10 @@ public:
     std::filesystem::path storePath() const;
 
 private:
-    void replaceStore(std::unique_ptr<UserDefaultsStore> store);
+    void openStore(const std::filesystem::path& dataDir, const std::string& bundleIdentifier);
 
     std::unique_ptr<UserDefaultsStore> store_;  // null when volatile
+    bool storeRequested_ = false;                // a store was asked for (so null means it failed)
     std::map<std::string, PropertyList> values_;
 };
 
