@@ -1,0 +1,13 @@
+#include "Pravix/Shell/AppClasses.h"
+
+#include "Platform/UIKit/ClassRegistry.h"
+#include "Pravix/Shell/ViewController.h"
+
+namespace pravix {
+
+void registerAppClasses() {
+    auto registry = platform::uikit::ClassRegistry::shared();
+    registry->addController<ViewController>("ViewController");
+}
+
+}  // namespace pravix

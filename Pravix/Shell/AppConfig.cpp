@@ -1,0 +1,210 @@
+#include "Pravix/Shell/AppConfig.h"
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace pravix {
+
+namespace {
+
+// Placeholders in the ad service's own forms; the maker's real ids come from a config file.
+constexpr const char* kAdAccount = "ca-app-pub-0000000000000000";
+
+std::string adAppId(const char* number) { return std::string(kAdAccount) + "~" + number; }
+std::string adUnitId(const char* number) { return std::string(kAdAccount) + "/" + number; }
+
+using Json = nlohmann::json;
+using Setter = std::function<std::string(AppConfig&, const Json&)>;  // returns a problem, or ""
+
+// A base URL is a scheme, a host and an optional port; the endpoints' paths are fixed by the app.
+bool isBaseURL(const std::string& text) {
+    static const std::regex pattern(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)");
+    return std::regex_match(text, pattern);
+}
+
+Setter text(std::string AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_string()) {
+            return "must be a string";
+        }
+        config.*member = value.get<std::string>();
+        return "";
+    };
+}
+
+Setter baseURL(std::string AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_string() || !isBaseURL(value.get<std::string>())) {
+            return "must be a URL of scheme http or https, a host and an optional port";
+        }
+        std::string url = value.get<std::string>();
+        if (url.back() == '/') {
+            url.pop_back();
+        }
+        config.*member = url;
+        return "";
+    };
+}
+
+Setter textMap(std::map<std::string, std::string> AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_object()) {
+            return "must be an object of strings";
+        }
+        std::map<std::string, std::string> result;
+        for (const auto& [key, item] : value.items()) {
+            if (!item.is_string()) {
+                return "must be an object of strings";
+            }
+            result[key] = item.get<std::string>();
+        }
+        config.*member = std::move(result);
+        return "";
+    };
+}
+
+Setter textList(std::vector<std::string> AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_array()) {
+            return "must be an array of strings";
+        }
+        std::vector<std::string> result;
+        for (const auto& item : value) {
+            if (!item.is_string()) {
+                return "must be an array of strings";
+            }
+            result.push_back(item.get<std::string>());
+        }
+        config.*member = std::move(result);
+        return "";
+    };
+}
+
+const std::map<std::string, Setter>& keyTable() {
+    static const std::map<std::string, Setter> table = {
+        {"bridgeHost", text(&AppConfig::bridgeHost)},
+        {"signUpHost", text(&AppConfig::signUpHost)},
+        {"secondPrivacyHost", text(&AppConfig::secondPrivacyHost)},
+        {"storiesHost", text(&AppConfig::storiesHost)},
+        {"appStoreHost", text(&AppConfig::appStoreHost)},
+        {"appStoreDeveloperId", text(&AppConfig::appStoreDeveloperId)},
+        {"appStoreIds", textMap(&AppConfig::appStoreIds)},
+        {"tokenBaseURL", baseURL(&AppConfig::tokenBaseURL)},
+        {"generationBaseURL", baseURL(&AppConfig::generationBaseURL)},
+        {"onboardingBaseURL", baseURL(&AppConfig::onboardingBaseURL)},
+        {"generationAccessKey", text(&AppConfig::generationAccessKey)},
+        {"keyFilePath", text(&AppConfig::keyFilePath)},
+        {"adApplicationIds", textMap(&AppConfig::adApplicationIds)},
+        {"interstitialUnitIds", textMap(&AppConfig::interstitialUnitIds)},
+        {"rewardedUnitIds", textMap(&AppConfig::rewardedUnitIds)},
+        {"adTestDeviceIdentifiers", textList(&AppConfig::adTestDeviceIdentifiers)},
+    };
+    return table;
+}
+
+AppConfig& installedConfig() {
+    static AppConfig config;
+    return config;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> AppConfig::defaultAppStoreIds() {
+    return {
+        {"com.dovrel.tessaly", "1000000001"}, {"com.dovrel.brimwell", "1000000002"},
+        {"com.dovrel.quenfor", "1000000003"}, {"com.dovrel.morrant", "1000000004"},
+        {"com.dovrel.ostvig", "1000000005"},  {"com.dovrel.kelpiro", "1000000006"},
+        {"com.dovrel.suvane", "1000000007"},  {"com.dovrel.halbrin", "1000000008"},
+        {"com.dovrel.zentaro", "1000000009"}, {"com.dovrel.wuldane", "1000000010"},
+        {"com.dovrel.nivomar", "1000000011"}, {"default", "1000000000"},
+    };
+}
+
+std::map<std::string, std::string> AppConfig::defaultAdApplicationIds() {
+    return {
+        {"com.dovrel.tessaly", adAppId("0000000001")},
+        {"com.dovrel.brimwell", adAppId("0000000002")},
+        // These two variants share one ads account entry.
+        {"com.dovrel.quenfor", adAppId("0000000003")},
+        {"com.dovrel.morrant", adAppId("0000000003")},
+        {"com.dovrel.ostvig", adAppId("0000000005")},
+        {"com.dovrel.kelpiro", adAppId("0000000006")},
+        {"com.dovrel.suvane", adAppId("0000000007")},
+        {"com.dovrel.zentaro", adAppId("0000000009")},
+        // This variant's application id was issued as the same value as its interstitial unit.
+        {"com.dovrel.wuldane", adUnitId("2000000010")},
+        {"com.dovrel.nivomar", adAppId("0000000011")},
+    };
+}
+
+std::map<std::string, std::string> AppConfig::defaultInterstitialUnitIds() {
+    return {
+        {"com.dovrel.tessaly", adUnitId("2000000001")},
+        {"com.dovrel.brimwell", adUnitId("2000000002")},
+        {"com.dovrel.quenfor", adUnitId("2000000003")},
+        {"com.dovrel.morrant", adUnitId("2000000003")},
+        {"com.dovrel.ostvig", adUnitId("2000000005")},
+        {"com.dovrel.kelpiro", adUnitId("2000000006")},
+        {"com.dovrel.suvane", adUnitId("2000000007")},
+        {"com.dovrel.zentaro", adUnitId("2000000009")},
+        {"com.dovrel.wuldane", adUnitId("2000000010")},
+        {"com.dovrel.nivomar", adUnitId("2000000011")},
+    };
+}
+
+std::map<std::string, std::string> AppConfig::defaultRewardedUnitIds() {
+    return {{"com.dovrel.ostvig", adUnitId("3000000005")}};
+}
+
+AppConfigLoad parseAppConfig(const std::string& jsonText) {
+    AppConfigLoad load;
+    const Json root = Json::parse(jsonText, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) {
+        load.error = "the configuration is not valid JSON";
+        return load;
+    }
+    if (!root.is_object()) {
+        load.error = "the configuration must be a JSON object";
+        return load;
+    }
+    const auto& table = keyTable();
+    for (const auto& [key, value] : root.items()) {
+        const auto setter = table.find(key);
+        if (setter == table.end()) {
+            load.warnings.push_back("unknown key \"" + key + "\" ignored");
+            continue;
+        }
+        const std::string problem = setter->second(load.config, value);
+        if (!problem.empty()) {
+            load.warnings.push_back("key \"" + key + "\" " + problem + "; default kept");
+        }
+    }
+    return load;
+}
+
+AppConfigLoad loadAppConfigFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        AppConfigLoad load;
+        load.error = "cannot read " + path;
+        return load;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    AppConfigLoad load = parseAppConfig(contents.str());
+    if (!load.ok()) {
+        load.error = path + ": " + load.error;
+    }
+    return load;
+}
+
+const AppConfig& appConfig() { return installedConfig(); }
+
+void setAppConfig(AppConfig config) { installedConfig() = std::move(config); }
+
+}  // namespace pravix

@@ -1,0 +1,54 @@
+#include "Pravix/Shell/AppMain.h"
+
+#include <iostream>
+#include <memory>
+
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Device.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Pravix/Shell/AppClasses.h"
+#include "Pravix/Shell/AppConfig.h"
+#include "Pravix/Shell/AppDelegate.h"
+#include "Pravix/Shell/SceneDelegate.h"
+
+namespace pravix {
+
+int runApp(int argc, char** argv, const LaunchOptions& options, std::function<int()> runLoop) {
+    if (options.configFile) {
+        AppConfigLoad load = loadAppConfigFile(options.configFile->string());
+        if (!load.ok()) {
+            std::cerr << "pravix: " << load.error << "\n";
+            return 2;
+        }
+        for (const auto& warning : load.warnings) {
+            std::cerr << "pravix: " << options.configFile->string() << ": " << warning << "\n";
+        }
+        setAppConfig(std::move(load.config));
+    }
+
+    platform::foundation::Bundle::configureMain(options.bundleIdentifier, options.resourcesDirectory);
+    platform::foundation::UserDefaults::configure(options.dataDirectory, options.bundleIdentifier);
+    platform::foundation::Device::current().configure(options.dataDirectory);
+    registerAppClasses();
+
+    return platform::uikit::UIApplicationMain(
+        argc, argv, std::make_shared<AppDelegate>(), [] { return std::make_shared<SceneDelegate>(); },
+        std::move(runLoop));
+}
+
+std::function<int()> headlessRunLoop(std::optional<double> exitAfterSeconds) {
+    return [exitAfterSeconds] {
+        auto& queue = platform::dispatch::MainQueue::shared();
+        if (exitAfterSeconds) {
+            queue.runUntil([] { return false; }, *exitAfterSeconds);
+            return 0;
+        }
+        for (;;) {
+            queue.runUntil([] { return false; }, 3600);
+        }
+    };
+}
+
+}  // namespace pravix

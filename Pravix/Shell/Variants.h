@@ -1,0 +1,26 @@
+#pragma once
+
+// The base bundle identifiers that the app compares; any other identifier takes each table's
+// default.
+namespace pravix::variants {
+
+inline constexpr const char* tessaly = "com.dovrel.tessaly";    // anime art images
+inline constexpr const char* brimwell = "com.dovrel.brimwell";  // cartoon art images
+inline constexpr const char* quenfor = "com.dovrel.quenfor";    // avatar images
+inline constexpr const char* morrant = "com.dovrel.morrant";    // landscape images
+inline constexpr const char* ostvig = "com.dovrel.ostvig";      // wallpaper images
+inline constexpr const char* kelpiro = "com.dovrel.kelpiro";    // fantasy art images
+inline constexpr const char* suvane = "com.dovrel.suvane";      // general art images
+inline constexpr const char* halbrin = "com.dovrel.halbrin";    // recipe variant
+inline constexpr const char* zentaro = "com.dovrel.zentaro";    // neon art images
+inline constexpr const char* wuldane = "com.dovrel.wuldane";    // portrait images
+inline constexpr const char* nivomar = "com.dovrel.nivomar";    // photo-enhancer variant
+inline constexpr const char* ebbrand = "com.dovrel.ebbrand";    // writing-assistant variant
+inline constexpr const char* glasfen = "com.dovrel.glasfen";    // comment-generator variant
+inline constexpr const char* ruxmoor = "com.dovrel.ruxmoor";    // e-mail-assistant variant
+inline constexpr const char* fenwoth = "com.dovrel.fenwoth";    // compared by the settings rows only
+
+// The variant that runs when no --bundle-id is given.
+inline constexpr const char* defaultVariant = tessaly;
+
+}  // namespace pravix::variants
