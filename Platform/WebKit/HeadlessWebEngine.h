@@ -24,11 +24,14 @@ namespace platform::webkit {
 // dropped unanswered: nothing changes. A navigation whose request has no URL is asked about but,
 // when allowed, goes nowhere.
 //
-// Scripts: every evaluated text is recorded. A script that calls a page function (`name(` at its
-// start, after an optional `label:` such as "javascript:") runs the declared function; a call of a
+// Scripts: every evaluated text is recorded at once. A script that calls a page function (`name(`
+// at its start, after optional labels such as "javascript:"; the name may be dotted, as in
+// "document.querySelector") runs the declared function later on the main queue; a call of a
 // function the page does not define fails as the real engine does ("ReferenceError: Can't find
-// variable: name"); any other script succeeds with an undefined result. Outcomes reach their
-// completions on the main queue, never inside evaluateJavaScript.
+// variable: name"; for "a.b(" the error names `a`, or is a TypeError when the page declares other
+// functions on `a`); any other script succeeds with an undefined result. Outcomes reach their
+// completions on the main queue, never inside evaluateJavaScript; a completion whose web view has
+// gone meanwhile gets a webViewInvalidated error.
 class HeadlessWebEngine final : public WebEngine, private WKUserContentObserver {
 public:
     // What a page function gives back: nothing (undefined), a value, or a thrown error.
