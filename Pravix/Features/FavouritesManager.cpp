@@ -1,0 +1,102 @@
+#include "Pravix/Features/FavouritesManager.h"
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/JsonDecoder.h"
+#include "Platform/Foundation/JsonEncoder.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UUID.h"
+
+#include <algorithm>
+
+namespace pravix {
+
+using platform::foundation::Console;
+using platform::foundation::JsonDecoder;
+using platform::foundation::JsonEncoder;
+using platform::foundation::PropertyList;
+
+std::string favIdFromURL(std::string_view url) {
+    std::string_view last = url;
+    if (auto slash = url.rfind('/'); slash != std::string_view::npos) {
+        last = url.substr(slash + 1);
+    }
+    std::size_t start = last.find_first_not_of('.');
+    if (start == std::string_view::npos) {
+        return platform::foundation::UUID().uuidString();
+    }
+    std::size_t end = last.find('.', start);
+    return std::string(last.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+FavouritesManager& FavouritesManager::shared() {
+    static FavouritesManager* instance = new FavouritesManager(platform::foundation::UserDefaults::standard());
+    return *instance;
+}
+
+FavouritesManager::FavouritesManager(platform::foundation::UserDefaults& userDefaults) : userDefaults_(userDefaults) {
+    loadSavedFavourites();
+}
+
+void FavouritesManager::addFavourite(const std::string& url) {
+    auto entry = std::make_shared<FavouritesEntity>();
+    entry->favId = favIdFromURL(url);
+    entry->createdDate = platform::foundation::Date::now();
+    entry->favImageUrl = url;
+    favourites.push_back(std::move(entry));
+    saveFavourites();
+}
+
+void FavouritesManager::removeFavourite(const std::string& url) {
+    std::string id = favIdFromURL(url);
+    Console::print("removing from fav: " + id);
+    std::erase_if(favourites, [&](const FavouritesEntityPtr& entry) { return entry->favId == id; });
+    saveFavourites();
+}
+
+void FavouritesManager::saveFavourites() {
+    auto encoded = JsonEncoder().encode(favourites);
+    if (!encoded) {
+        return;
+    }
+    keepUnreadableValueAside();
+    userDefaults_.set(PropertyList::Data(encoded->begin(), encoded->end()), favoritesKey);
+    platform::foundation::NotificationCenter::defaultCenter().post(favouritesListDidChangeNotification);
+    for (const auto& entry : favourites) {
+        Console::print("Saving favourite with ID: " + entry->favId);
+    }
+}
+
+void FavouritesManager::loadSavedFavourites() {
+    auto stored = userDefaults_.objectForKey(favoritesKey);
+    if (!stored) {
+        return;
+    }
+    const PropertyList::Data* data = stored->dataIf();
+    if (data == nullptr) {
+        unreadableStoredValue_ = std::move(stored);
+        return;
+    }
+    auto decoded = JsonDecoder().decode<std::vector<FavouritesEntityPtr>>(*data);
+    if (!decoded) {
+        unreadableStoredValue_ = std::move(stored);
+        return;
+    }
+    favourites = std::move(*decoded);
+    unreadableStoredValue_.reset();
+}
+
+void FavouritesManager::keepUnreadableValueAside() {
+    if (!unreadableStoredValue_) {
+        return;
+    }
+    // Never overwrite an earlier copy kept aside: number the later ones.
+    std::string key = unreadableFavoritesKey;
+    for (int suffix = 2; userDefaults_.objectForKey(key); ++suffix) {
+        key = std::string(unreadableFavoritesKey) + "." + std::to_string(suffix);
+    }
+    userDefaults_.set(std::move(*unreadableStoredValue_), key);
+    unreadableStoredValue_.reset();
+    Console::print("Stored favourites could not be read; kept them under " + key);
+}
+
+}  // namespace pravix
