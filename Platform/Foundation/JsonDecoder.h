@@ -34,11 +34,11 @@ public:
     template <class T>
     JsonResult<T> decodeValue(const JsonValue& json) const {
         JsonCodingState state;
-        T out{};
-        if (!json_detail::decodeValue(json, out, state, keyDecodingStrategy)) {
+        auto out = json_detail::decodeNew<T>(json, state, keyDecodingStrategy);
+        if (!out) {
             return *state.error();
         }
-        return out;
+        return std::move(*out);
     }
 
 private:

@@ -8,10 +8,10 @@ namespace platform::foundation {
 // The platform's snake-case key strategy. Letters are ASCII; other characters are neither upper
 // nor lower case and never start a word.
 //
-// To snake case: a word starts at an upper-case letter that follows a lower-case run; a run of
-// upper-case letters is one word up to the letter before the next lower-case one; words are joined
-// with "_" and lower-cased: "deviceId" -> "device_id", "myURLProperty" -> "my_url_property",
-// "ABC" -> "a_bc".
+// To snake case: lower-cases every capital and puts "_" before it when it follows anything but a
+// capital (not at the start), and before the last capital of a run that a lower-case letter
+// follows: "deviceId" -> "device_id", "myURLProperty" -> "my_url_property", "URLProperty" ->
+// "url_property", "ABC" -> "abc", "version2Name" -> "version2_name".
 std::string convertToSnakeCase(std::string_view key);
 
 // From snake case: leading and trailing "_" are kept; the rest is split at "_" (empty pieces

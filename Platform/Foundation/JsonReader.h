@@ -33,7 +33,8 @@ concept JsonDecodableRecord =
 // decoder's rules: members the record does not read are ignored; a member of another JSON type
 // fails (an integer never accepts "5" or 5.5, a bool never accepts 0 or 1, a double accepts
 // integers); integers must fit their C++ type (int64_t: the signed 64-bit range); a number with an
-// exact integer value written as 5.0 or 5e0 is accepted for an integer, as the platform does.
+// exact integer value written as 5.0 or 5e0 is accepted for an integer, as the platform does, up
+// to 2^53 in magnitude (beyond that a float text may have been rounded).
 class JsonReader {
 public:
     JsonReader(const JsonValue& object, JsonCodingState& state, JsonKeyDecodingStrategy strategy);
@@ -66,7 +67,6 @@ private:
 
 namespace json_detail {
 
-std::string jsonTypeName(const JsonValue& json);
 void failTypeMismatch(JsonCodingState& state, const char* expected, const JsonValue& found);
 void failValueNotFound(JsonCodingState& state, const char* expected);
 // Reads an integer of [min, max] from a JSON number; fails as the platform does otherwise.
@@ -100,7 +100,39 @@ constexpr const char* typeName() {
     else return "Dictionary<String, Any>";
 }
 
-// Decodes `json` (not null unless T accepts null) into `out`; false with the error in `state`.
+template <class T>
+bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyDecodingStrategy strategy);
+
+// Decodes a fresh T from `json`; empty with the error in `state` when it does not decode.
+template <class T>
+std::optional<T> decodeNew(const JsonValue& json, JsonCodingState& state, JsonKeyDecodingStrategy strategy) {
+    if constexpr (std::default_initializable<T>) {
+        T value{};
+        if (!decodeValue(json, value, state, strategy)) {
+            return std::nullopt;
+        }
+        return value;
+    } else if constexpr (JsonLeafCodable<T>) {
+        if (!state.ok()) {
+            return std::nullopt;
+        }
+        if (json.is_null()) {
+            failValueNotFound(state, typeName<T>());
+            return std::nullopt;
+        }
+        std::string why;
+        auto value = JsonCoding<T>::decode(json, why);
+        if (!value) {
+            state.fail(JsonError::Kind::TypeMismatch, why);
+        }
+        return value;
+    } else {
+        static_assert(sizeof(T) == 0, "type has no JSON decoding (records need a default constructor)");
+    }
+}
+
+// Decodes `json` into `out`; false with the error in `state`. Null is accepted only by
+// std::optional, std::shared_ptr (as empty) and JsonValue.
 template <class T>
 bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyDecodingStrategy strategy) {
     if (!state.ok()) {
@@ -113,17 +145,21 @@ bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyD
             out.reset();
             return true;
         }
-        typename T::value_type inner{};
-        if (!decodeValue(json, inner, state, strategy)) {
+        auto inner = decodeNew<typename T::value_type>(json, state, strategy);
+        if (!inner) {
             return false;
         }
-        out = std::move(inner);
+        out = std::move(*inner);
     } else if constexpr (IsSharedPtr<T>::value) {
-        auto inner = std::make_shared<typename T::element_type>();
-        if (!decodeValue(json, *inner, state, strategy)) {
+        if (json.is_null()) {
+            out.reset();
+            return true;
+        }
+        auto inner = decodeNew<typename T::element_type>(json, state, strategy);
+        if (!inner) {
             return false;
         }
-        out = std::move(inner);
+        out = std::make_shared<typename T::element_type>(std::move(*inner));
     } else if (json.is_null()) {
         failValueNotFound(state, typeName<T>());
         return false;
@@ -166,34 +202,28 @@ bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyD
         T result;
         result.reserve(json.size());
         for (std::size_t index = 0; index < json.size(); ++index) {
-            typename T::value_type element{};
             state.pushIndex(index);
-            bool done = decodeValue(json[index], element, state, strategy);
+            auto element = decodeNew<typename T::value_type>(json[index], state, strategy);
             state.pop();
-            if (!done) {
+            if (!element) {
                 return false;
             }
-            result.push_back(std::move(element));
+            result.push_back(std::move(*element));
         }
         out = std::move(result);
     } else if constexpr (JsonLeafCodable<T>) {
-        std::string why;
-        if (!JsonCoding<T>::decode(json, out, why)) {
-            state.fail(JsonError::Kind::TypeMismatch, why);
+        auto value = decodeNew<T>(json, state, strategy);
+        if (!value) {
             return false;
         }
+        out = std::move(*value);
     } else if constexpr (JsonDecodableRecord<T>) {
         if (!json.is_object()) {
             failTypeMismatch(state, "Dictionary<String, Any>", json);
             return false;
         }
-        T result{};
         JsonReader reader(json, state, strategy);
-        result.decode(reader);
-        if (!state.ok()) {
-            return false;
-        }
-        out = std::move(result);
+        out.decode(reader);
     } else {
         static_assert(sizeof(T) == 0, "type has no JSON decoding");
     }
@@ -212,9 +242,8 @@ void JsonReader::required(std::string_view key, T& out) {
     if (json == nullptr) {
         state_.fail(JsonError::Kind::KeyNotFound, "No value associated with key \"" + std::string(key) + "\".");
     } else {
-        T value{};
-        if (json_detail::decodeValue(*json, value, state_, strategy_)) {
-            out = std::move(value);
+        if (auto value = json_detail::decodeNew<T>(*json, state_, strategy_)) {
+            out = std::move(*value);
         }
     }
     state_.pop();
@@ -231,9 +260,8 @@ void JsonReader::optional(std::string_view key, std::optional<T>& out) {
         return;
     }
     state_.pushKey(key);
-    T value{};
-    if (json_detail::decodeValue(*json, value, state_, strategy_)) {
-        out = std::move(value);
+    if (auto value = json_detail::decodeNew<T>(*json, state_, strategy_)) {
+        out = std::move(*value);
     }
     state_.pop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/JsonCoding.h"
+#include "Platform/Foundation/Utf8.h"
 
 #include <cmath>
 #include <concepts>
@@ -62,7 +63,6 @@ struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
-bool isValidUtf8(std::string_view text);
 const char* nonFiniteName(double value);
 
 // Encodes one value into `out`; false (with the error in `state`) when it cannot be.
