@@ -55,7 +55,7 @@ TEST_F(MainQueueTest, DelayedBlocksRunByDueTimeWithTiesInQueueOrder) {
     record("d");
     record("e", 0.25);
     record("f", 0.0);
-    record("g", -3.0 + 2.0);  // negative delay counts as zero
+    queue.asyncAfter(-1.0, [this] { ran.push_back(at("g", queue.now())); });  // negative counts as zero
     queue.asyncAfter(std::numeric_limits<double>::quiet_NaN(), [this] { ran.push_back("nan"); });
     queue.asyncAfter(2.0, [this] { ran.push_back("late"); });
 
