@@ -14,10 +14,12 @@ namespace platform::foundation {
 
 namespace {
 
-std::optional<std::string> readIdentifier(const std::filesystem::path& file, bool& present) {
+std::optional<std::string> readIdentifier(const std::filesystem::path& file, bool& present, bool& readable) {
+    std::error_code ec;
+    present = std::filesystem::exists(file, ec) || ec;
     std::ifstream in(file);
-    present = static_cast<bool>(in);
-    if (!present) {
+    readable = static_cast<bool>(in);
+    if (!readable) {
         return std::nullopt;
     }
     std::stringstream contents;
@@ -75,11 +77,18 @@ Device& Device::current() {
 void Device::configure(const std::filesystem::path& dataDir) {
     std::filesystem::path file = dataDir / "identifierForVendor";
     bool present = false;
-    if (auto identifier = readIdentifier(file, present)) {
+    bool readable = false;
+    if (auto identifier = readIdentifier(file, present, readable)) {
         identifierForVendor_ = std::move(identifier);
         return;
     }
     std::string fresh = UUID().uuidString();
+    if (present && !readable) {
+        // Trouble reaching the file is not a reason to replace the install's identifier.
+        Console::print("Device: cannot read " + file.string() + "; using a new identifier until exit");
+        identifierForVendor_ = fresh;
+        return;
+    }
     if (present) {
         Console::print("Device: " + file.string() + " holds no identifier; making a new one");
     }
