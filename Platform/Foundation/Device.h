@@ -27,7 +27,8 @@ public:
 
     // Loads the vendor identifier kept in <dataDir>/identifierForVendor, making and saving a new
     // random one (atomically: temporary file, fsync, rename) when there is none. A file whose
-    // contents are not an identifier is replaced by a new one, with a console line.
+    // contents are not an identifier is replaced by a new one, with a console line; a file that
+    // exists but cannot be read is left alone and a new identifier lasts until exit.
     void configure(const std::filesystem::path& dataDir);
 
     // Upper-case UUID text, stable per data folder; absent until configured, or when a test made
