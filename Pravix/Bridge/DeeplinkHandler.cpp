@@ -1,0 +1,282 @@
+#include "Pravix/Bridge/DeeplinkHandler.h"
+
+#include <exception>
+
+#include "Platform/AudioToolbox/SystemSounds.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/JsonDecoder.h"
+#include "Platform/Foundation/JsonEncoder.h"
+#include "Platform/Foundation/Utf8.h"
+#include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/UIPasteboard.h"
+#include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Bridge/CommandSender.h"
+#include "Pravix/Bridge/FavouriteCommands.h"
+#include "Pravix/Bridge/PageCommandRecords.h"
+#include "Pravix/Bridge/PayloadForms.h"
+#include "Pravix/Bridge/RecipeCommands.h"
+#include "Pravix/Screens/SettingsViewController.h"
+#include "Pravix/Shell/AppConfig.h"
+#include "Pravix/Shell/AppFacts.h"
+#include "Pravix/Shell/ModuleState.h"
+#include "Pravix/Shell/TextHelpers.h"
+#include "Pravix/Shell/Variants.h"
+#include "Pravix/WebScreens/ShowAlert.h"
+#include "Pravix/WebScreens/ArticleViewController.h"
+#include "Pravix/WebScreens/HomeWVC.h"
+#include "Pravix/WebScreens/AutoDismissModalVC.h"
+
+namespace pravix {
+
+namespace foundation = platform::foundation;
+namespace webkit = platform::webkit;
+using foundation::Console;
+
+namespace {
+
+constexpr platform::audiotoolbox::SystemSoundID feedbackSound = 1520;
+
+void playFeedbackSound() {
+    platform::audiotoolbox::audioServicesPlaySystemSound(feedbackSound);
+}
+
+// The screen's web view when the screen is a home screen (and its web view is still there).
+std::shared_ptr<webkit::WKWebView> homeWebView(const PageCommand& command) {
+    auto home = std::dynamic_pointer_cast<HomeWVC>(command.screen);
+    return home ? home->webView.lock() : nullptr;
+}
+
+std::string pageOf(const std::shared_ptr<SharedFeaturesVC>& screen) {
+    auto page = screen ? screen->webView.lock() : nullptr;
+    auto url = page ? page->URL() : std::nullopt;
+    return url ? url->absoluteString() : "(no page)";
+}
+
+bool commandMayRun(const std::shared_ptr<SharedFeaturesVC>& screen) {
+    auto page = screen ? screen->webView.lock() : nullptr;
+    return page && isTrustedCommandSender(page->URL());
+}
+
+}  // namespace
+
+DeeplinkHandler& DeeplinkHandler::shared() {
+    static DeeplinkHandler instance;
+    return instance;
+}
+
+const std::array<DeeplinkHandler::CommandRow, DeeplinkHandler::rowCount>& DeeplinkHandler::commandTable() {
+    namespace fav = favouriteCommands;
+    namespace recipe = recipeCommands;
+    // The order is the contract: pages rely on the first match winning.
+    static const std::array<CommandRow, rowCount> table = {{
+        {"/wellness/privacy.php", nullptr},
+        {"/wellness/terms.php", nullptr},
+        {"/navigate-back", &navigateBack},
+        {"/load-home", &loadHome},
+        {"/settings", &showSettings},
+        {"/give-token", &giveToken},
+        {"/show-toast", &showToast},
+        {"/regenerate", &regenerate},
+        {"/reload", &reload},
+        {"/fav/", &fav::addFavourite},
+        {"/remove-fav", &fav::removeFavourite},
+        {"/download-all/", &fav::downloadAll},
+        {"/download/", &fav::download},
+        {"/share/", &fav::share},
+        {"/remove-recipe", &recipe::removeRecipe},
+        {"/fav-list", &fav::showFavouritesList},
+        {"/load-favimage", &fav::loadFavouriteImage},
+        {"/go-back", &goBack},
+        {"/copy/", &copyText},
+        {"/load-generated", &recipe::loadGenerated},
+        {"/generate", &recipe::generate},
+        {"/favorite/", &recipe::favoriteRecipe},
+        {"/unfavorite/", &recipe::unfavoriteRecipe},
+        {"/load-favourites", &recipe::loadFavourites},
+        {"/fridgegoback", &recipe::fridgeGoBack},
+        {"/workoutCategory/", &recipe::workoutCategory},
+        {"/create/", &createResult},
+    }};
+    return table;
+}
+
+void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
+                                       webkit::WKDecisionHandler decisionHandler) const {
+    Console::print("\u2728" + url);
+    const std::string& bridgeHost = appConfig().bridgeHost;
+    if (bridgeHost.empty() || url.find(bridgeHost) == std::string::npos) {
+        Console::print("allow");
+        decisionHandler.allow();
+        return;
+    }
+    Console::print("catch all");
+    for (const CommandRow& row : commandTable()) {
+        PageCommand command{screen, url, bridgeHost + std::string(row.path)};
+        if (url.find(command.matchText) == std::string::npos) {
+            continue;
+        }
+        if (!row.action) {
+            Console::print("allow");
+            decisionHandler.allow();
+            return;
+        }
+        if (!commandMayRun(screen)) {
+            Console::print("refused page command from a page that is not the app's: " + pageOf(screen));
+        } else {
+            // Nothing may escape into the web view's callback, and the navigation must be answered.
+            try {
+                row.action(command);
+            } catch (const std::exception& error) {
+                Console::print(std::string("page command failed: ") + error.what());
+            }
+        }
+        Console::print("cancel");
+        decisionHandler.cancel();
+        return;
+    }
+    Console::print("cancel");
+    decisionHandler.cancel();
+}
+
+void DeeplinkHandler::navigateBack(const PageCommand& command) {
+    if (auto page = homeWebView(command)) {
+        page->goBack();
+    }
+}
+
+void DeeplinkHandler::loadHome(const PageCommand& command) {
+    const bool enhancer = mainBaseBundleIdentifier() == variants::nivomar;
+    const std::string script = enhancer ? std::string("loadPage(false, false)")
+                                        : std::string("loadPage(true, true, ") + (refreshFlag ? "true" : "false") + ")";
+    auto page = homeWebView(command);
+    if (!page) {
+        return;
+    }
+    page->evaluateJavaScript(script, [script, matchText = command.matchText](std::optional<webkit::ScriptValue>,
+                                                                               std::optional<webkit::WKError> error) {
+        if (error) {
+            Console::print(error->localizedDescription + " in " + matchText + " " + script);
+        } else {
+            refreshFlag = false;
+        }
+    });
+}
+
+void DeeplinkHandler::showSettings(const PageCommand& command) {
+    playFeedbackSound();
+    auto storyboard = command.screen ? command.screen->storyboard() : nullptr;
+    if (!storyboard) {
+        return;  // a screen made in code has no storyboard to take the settings from
+    }
+    if (auto settings = storyboard->instantiate<SettingsViewController>("SettingsViewController")) {
+        command.screen->presentViewController(settings, true);
+    }
+}
+
+void DeeplinkHandler::giveToken(const PageCommand& command) {
+    playFeedbackSound();
+    const std::string device = deviceIdentifier();
+    Console::print("debug: requesting token:  " + device + " jwtToken");
+    if (!launchToken) {
+        return;
+    }
+    foundation::JsonEncoder encoder;
+    encoder.keyEncodingStrategy = foundation::JsonKeyEncodingStrategy::ConvertToSnakeCase;
+    auto json = encoder.encode(TokenPostRequest{device, *launchToken});
+    if (!json) {
+        Console::print(json.error().description());
+        return;
+    }
+    if (!foundation::isValidUtf8(*json)) {
+        Console::print(foundation::JsonError{foundation::JsonError::Kind::InvalidValue, "",
+                                             "Failed to encode request to JSON string."}
+                           .description());
+        return;
+    }
+    auto page = homeWebView(command);
+    if (!page) {
+        return;
+    }
+    page->evaluateJavaScript("triggerEncryption(" + *json + ")",
+                             [matchText = command.matchText](std::optional<webkit::ScriptValue>,
+                                                             std::optional<webkit::WKError> error) {
+                                 if (error) {
+                                     Console::print(error->localizedDescription + " in " + matchText);
+                                 }
+                             });
+}
+
+void DeeplinkHandler::showToast(const PageCommand& command) {
+    auto toast = foundation::JsonDecoder().decode<ToastModel>(bridgePayloadData("show-toast/", command.url));
+    if (!toast || !toast->message) {
+        Console::print("error showing toast message");
+        return;
+    }
+    const std::string message = *toast->message;
+    Console::print("\U0001F64B\u2642\uFE0F " + message);
+    auto screen = command.screen;
+    platform::dispatch::MainQueue::shared().async([screen, message] {
+        // The alert's action must not keep the screen that presents the alert.
+        std::weak_ptr<SharedFeaturesVC> weakScreen = screen;
+        showAlert(screen, message, AlertType::error, [weakScreen] {
+            auto home = std::dynamic_pointer_cast<HomeWVC>(weakScreen.lock());
+            if (auto page = home ? home->webView.lock() : nullptr) {
+                page->evaluateJavaScript("closePage()");
+            }
+        });
+    });
+}
+
+void DeeplinkHandler::regenerate(const PageCommand& command) {
+    if (auto page = homeWebView(command)) {
+        page->evaluateJavaScript("reloadPage()");
+    }
+}
+
+void DeeplinkHandler::reload(const PageCommand& command) {
+    // The interstitial that this command asks for first comes with the ads handler's ad loading,
+    // which the ads SDK stand-in does not offer yet; the page call does not wait for it.
+    if (auto page = homeWebView(command)) {
+        page->evaluateJavaScript("reloadPage()");
+    }
+}
+
+void DeeplinkHandler::goBack(const PageCommand& command) {
+    if (auto article = std::dynamic_pointer_cast<ArticleViewController>(command.screen)) {
+        article->dismissViewController(true);
+    }
+}
+
+void DeeplinkHandler::copyText(const PageCommand& command) {
+    auto copy = foundation::JsonDecoder().decode<CopyModel>(bridgePayloadData("copy/", command.url));
+    if (!copy || !copy->text) {
+        return;
+    }
+    platform::uikit::UIPasteboard::general().setString(*copy->text);
+    playFeedbackSound();
+    if (command.screen) {
+        command.screen->presentViewController(promptCopiedToast(), true);
+    }
+}
+
+void DeeplinkHandler::createResult(const PageCommand& command) {
+    auto payload = payload::modePayload(command.url);
+    if (!payload) {
+        return;
+    }
+    auto mode = foundation::JsonDecoder().decode<ModeResponse>(*payload);
+    if (!mode) {
+        Console::print(mode.error().description());
+        return;
+    }
+    Console::print(mode->description());
+    if (!mode->model) {
+        return;
+    }
+    if (auto page = homeWebView(command)) {
+        page->evaluateJavaScript("gotoResultPage()");
+    }
+}
+
+}  // namespace pravix
