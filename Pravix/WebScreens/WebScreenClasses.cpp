@@ -1,0 +1,21 @@
+#include "Pravix/WebScreens/WebScreenClasses.h"
+
+#include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Screens/LanguageViewController.h"
+#include "Pravix/Screens/SettingsViewController.h"
+#include "Pravix/WebScreens/ArticleViewController.h"
+#include "Pravix/WebScreens/HomeWVC.h"
+#include "Pravix/WebScreens/PreferencesViewController.h"
+
+namespace pravix {
+
+void registerWebScreenClasses(platform::uikit::ClassRegistry& registry) {
+    registry.addController<HomeWVC>("HomeWVC");
+    registry.addController<ArticleViewController>("ArticleViewController");
+    registry.addController<PreferencesViewController>("PreferencesViewController");
+    registry.addController<LanguageViewController>("LanguageViewController");
+    registry.addController<SettingsViewController>("SettingsViewController");
+    registry.addView<platform::webkit::WKWebView>("WKWebView");
+}
+
+}  // namespace pravix

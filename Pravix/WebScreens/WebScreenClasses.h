@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platform/UIKit/ClassRegistry.h"
+
+namespace pravix {
+
+// Registers the storyboard classes of the web screens (HomeWVC, ArticleViewController,
+// PreferencesViewController), of the screens they present (LanguageViewController,
+// SettingsViewController) and the web view ("WKWebView").
+void registerWebScreenClasses(platform::uikit::ClassRegistry& registry);
+
+}  // namespace pravix
