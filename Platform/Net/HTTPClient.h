@@ -30,6 +30,7 @@ public:
     static HTTPClient& shared();
 
     HTTPClient();
+    // Abandons the requests still in flight as cancel() does: their completions are not called.
     ~HTTPClient();
     HTTPClient(const HTTPClient&) = delete;
     HTTPClient& operator=(const HTTPClient&) = delete;

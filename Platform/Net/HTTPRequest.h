@@ -25,7 +25,8 @@ struct HTTPRequest {
     HTTPHeaders headers;
     Bytes body;               // sent only with POST
     std::string contentType;  // "Content-Type" of the body; empty for none
-    // Whole-request limit; none leaves the client's default (60 s for connecting and idle reads).
+    // Whole-request limit on the real clock; none leaves the client's default (60 s for any one
+    // socket operation: connecting, sending, waiting for the answer).
     std::optional<std::chrono::milliseconds> timeout;
 
     static HTTPRequest get(std::string url);

@@ -8,7 +8,8 @@ namespace platform::net {
 
 struct HTTPError {
     enum class Kind {
-        invalidURL,  // the URL text could not be used for a request; nothing was sent
+        invalidURL,      // the URL text is not an absolute http or https URL; nothing was sent
+        invalidRequest,  // a header name or value cannot go on the wire (line breaks, ...); nothing was sent
         transport,   // the connection failed (refused, DNS, TLS, reset, ...); description from GIO/libsoup
         timedOut,    // the request's own timeout ran out before the answer was complete
         decoding,    // the answer arrived but its body is not what was asked for (text, JSON)

@@ -14,7 +14,7 @@ namespace platform::net {
 // What the test server received, one record per request, in arrival order.
 struct RecordedRequest {
     std::string method;  // "GET", "POST", ...
-    std::string path;    // decoded path, e.g. "/api/token"
+    std::string path;    // path as sent (percent-encoded form), e.g. "/api/token"
     std::string query;   // raw query text without "?", empty when none
     HTTPHeaders headers;
     Bytes body;
@@ -57,8 +57,12 @@ public:
 
     void route(std::string path, TestResponse response);
     void route(std::string path, Handler handler);
+    // Requests to this path are received and recorded but never answered while the server runs,
+    // for timeouts and cancellation.
+    void holdRoute(std::string path);
 
-    // Every request received so far (a copy, safe to read from any thread).
+    // Every request received so far (a copy, safe to read from any thread). Each arrival wakes
+    // the default main context, so MainQueue::runUntil on the request count returns promptly.
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
     void clearRequests();
