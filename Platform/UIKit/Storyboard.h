@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/UIKit/ClassRegistry.h"
+#include "Platform/UIKit/UIKitTypes.h"
 
 namespace platform::uikit {
 
@@ -73,8 +76,17 @@ private:
 
     std::shared_ptr<const StoryboardSceneSpec> scene(const std::string& identifier);
     std::shared_ptr<UIViewController> instantiate(const std::string& identifier, int depth);
+    struct LoadedView {
+        std::shared_ptr<UIView> view;
+        const StoryboardViewSpec* spec;
+    };
     // Builds a view tree for `owner` (outlets, attributes, awakeFromNib) and returns its root.
     std::shared_ptr<UIView> loadViewTree(const StoryboardViewSpec& spec, UIResponder& owner) const;
+    // Makes the views of `spec` (using `root` as the top one when given), in depth-first order.
+    std::shared_ptr<UIView> buildTree(const StoryboardViewSpec& spec, std::shared_ptr<UIView> root,
+                                      std::optional<CGRect> defaultFrame, std::vector<LoadedView>& loaded) const;
+    // Outlets and data-source/delegate connections to `owner`, then attributes, then awakeFromNib.
+    void connect(const std::vector<LoadedView>& loaded, UIResponder& owner) const;
 
     std::filesystem::path folder_;
     std::string name_;

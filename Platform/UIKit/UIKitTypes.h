@@ -84,10 +84,10 @@ enum class UIViewAutoresizing : unsigned {
     FlexibleHeight = 1u << 4,
     FlexibleBottomMargin = 1u << 5,
 };
-inline UIViewAutoresizing operator|(UIViewAutoresizing a, UIViewAutoresizing b) {
+constexpr UIViewAutoresizing operator|(UIViewAutoresizing a, UIViewAutoresizing b) {
     return static_cast<UIViewAutoresizing>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-inline bool hasFlag(UIViewAutoresizing set, UIViewAutoresizing flag) {
+constexpr bool hasFlag(UIViewAutoresizing set, UIViewAutoresizing flag) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
 }
 
@@ -102,16 +102,16 @@ enum class UIViewAnimationOptions : unsigned {
     CurveLinear = 3u << 16,
     TransitionCrossDissolve = 5u << 20,
 };
-inline UIViewAnimationOptions operator|(UIViewAnimationOptions a, UIViewAnimationOptions b) {
+constexpr UIViewAnimationOptions operator|(UIViewAnimationOptions a, UIViewAnimationOptions b) {
     return static_cast<UIViewAnimationOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-inline bool hasFlag(UIViewAnimationOptions set, UIViewAnimationOptions flag) {
+constexpr bool hasFlag(UIViewAnimationOptions set, UIViewAnimationOptions flag) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) == static_cast<unsigned>(flag);
 }
 
 // Control states; a bit set (Normal is the empty set).
 enum class UIControlState : unsigned { Normal = 0, Highlighted = 1u << 0, Disabled = 1u << 1, Selected = 1u << 2 };
-inline UIControlState operator|(UIControlState a, UIControlState b) {
+constexpr UIControlState operator|(UIControlState a, UIControlState b) {
     return static_cast<UIControlState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
 

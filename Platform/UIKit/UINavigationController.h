@@ -33,6 +33,9 @@ public:
     // Keys: "navigationBarHidden", and the controller's.
     bool setInspectable(const std::string& key, const AttributeValue& value) override;
 
+    // A plain view holding the shown child's view (the child's view loads with it).
+    void loadView() override;
+
 protected:
     std::vector<std::shared_ptr<UIViewController>> appearanceChildren() const override;
     void layoutChildViews() override;

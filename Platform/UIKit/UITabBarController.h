@@ -44,6 +44,9 @@ public:
     // Returns whether the selection went ahead (false also for an index out of range).
     bool userSelectTab(std::size_t index);
 
+    // A plain view holding the shown child's view (the child's view loads with it).
+    void loadView() override;
+
 protected:
     std::vector<std::shared_ptr<UIViewController>> appearanceChildren() const override;
     void layoutChildViews() override;

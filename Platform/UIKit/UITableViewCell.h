@@ -15,7 +15,8 @@ public:
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
-    const std::shared_ptr<UIView>& contentView() const { return contentView_; }
+    // Joins the cell as its first subview on first use (the cell must be held by a shared_ptr).
+    const std::shared_ptr<UIView>& contentView() const;
 
     bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected, bool animated);

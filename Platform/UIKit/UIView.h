@@ -150,7 +150,8 @@ private:
     void resizeSubviews(CGSize oldSize);
     void layoutPass();
     void notifyMovedToWindow();
-    CGPoint originInRoot() const;
+    CGPoint pointToRoot(CGPoint point) const;
+    CGPoint pointFromRoot(CGPoint point) const;
 
     mutable std::shared_ptr<quartzcore::CALayer> layer_;
     CGRect initialFrame_;  // applied when the layer is made
@@ -160,6 +161,7 @@ private:
     UIViewAutoresizing autoresizingMask_ = UIViewAutoresizing::None;
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyle::Unspecified;
+    CGFloat alpha_ = 1;  // the layer's opacity is only a float
     std::int64_t tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;

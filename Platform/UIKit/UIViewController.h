@@ -99,7 +99,7 @@ public:
 
     // Child containment.
     const std::vector<std::shared_ptr<UIViewController>>& children() const { return children_; }
-    std::shared_ptr<UIViewController> parentViewController() const { return parent_.lock(); }
+    std::shared_ptr<UIViewController> parentViewController() const;
     // Adds the child and calls its willMoveToParentViewController(this); the caller adds the
     // child's view and then calls child->didMoveToParentViewController(this).
     void addChildViewController(const std::shared_ptr<UIViewController>& child);
@@ -159,12 +159,15 @@ private:
     void finishPresentation(const std::shared_ptr<UIViewController>& presented, bool animated, Completion completion);
     void dismissPresented(bool animated, Completion completion);
     CGRect frameForPresentation(UIModalPresentationStyle style) const;
+    UIModalPresentationStyle effectivePresentationStyle() const;
     bool coversPresenter() const;
     std::shared_ptr<UIWindow> hostWindow() const;
 
     std::shared_ptr<UIView> view_;
     std::vector<std::shared_ptr<UIViewController>> children_;
-    std::weak_ptr<UIViewController> parent_;
+    // Raw so that a container can adopt children in its constructor; cleared by the parent's
+    // destructor and by removeFromParentViewController, so it never dangles.
+    UIViewController* parent_ = nullptr;
     std::shared_ptr<UIViewController> presented_;
     std::weak_ptr<UIViewController> presenting_;
     std::shared_ptr<Storyboard> storyboard_;
@@ -179,6 +182,7 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool lastTransitionAnimated_ = false;
+    bool appearanceAnimated_ = false;
     bool loadingView_ = false;
 };
 

@@ -49,6 +49,11 @@ public:
     std::shared_ptr<UIResponder> nextResponder() const override;
 
 private:
+    friend class UIViewController;
+    // Puts the views of the controllers presented over the root into the window (a presentation
+    // made before the root was in the window has nowhere else to go).
+    void attachPresentedViews();
+
     std::weak_ptr<UIWindowScene> scene_;
     std::shared_ptr<UIViewController> root_;
     UIEdgeInsets safeArea_;
