@@ -57,6 +57,8 @@ void UINavigationController::showTop(const std::shared_ptr<UIViewController>& pr
         container->addSubview(top->view());
         layoutChildViews();
         if (visible) top->beginAppearanceTransition(true, animated);
+        // A screen coming back is laid out again before it appears, as a new one is.
+        top->viewIfLoaded()->setNeedsLayout();
         top->viewIfLoaded()->layoutIfNeeded();
     }
     if (visible && previous) previous->endAppearanceTransition();

@@ -86,6 +86,7 @@ void UITabBarController::select(std::size_t index) {
     container->addSubview(selected->view());
     layoutChildViews();
     if (visible) selected->beginAppearanceTransition(true, false);
+    selected->viewIfLoaded()->setNeedsLayout();
     selected->viewIfLoaded()->layoutIfNeeded();
     if (visible && previous) previous->endAppearanceTransition();
     if (visible) selected->endAppearanceTransition();
