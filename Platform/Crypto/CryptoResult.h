@@ -32,7 +32,7 @@ public:
 
     // Only when ok().
     const Bytes& value() const& { return std::get<Bytes>(value_); }
-    Bytes&& value() && { return std::get<Bytes>(std::move(value_)); }
+    Bytes value() && { return std::get<Bytes>(std::move(value_)); }
     // Only when !ok().
     const CryptoError& error() const { return std::get<CryptoError>(value_); }
 

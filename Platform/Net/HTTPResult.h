@@ -35,7 +35,7 @@ public:
     // Only when ok().
     const T& value() const& { return std::get<T>(value_); }
     T& value() & { return std::get<T>(value_); }
-    T&& value() && { return std::get<T>(std::move(value_)); }
+    T value() && { return std::get<T>(std::move(value_)); }
     // Only when !ok().
     const HTTPError& error() const { return std::get<HTTPError>(value_); }
 

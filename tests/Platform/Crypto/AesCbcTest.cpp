@@ -34,6 +34,8 @@ const NistCase nistCases[] = {
      "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
 };
 
+void PrintTo(const NistCase& c, std::ostream* out) { *out << c.name; }
+
 class AesCbcNist : public ::testing::TestWithParam<NistCase> {};
 
 TEST_P(AesCbcNist, EncryptsToTheVectorFollowedByOnePaddingBlock) {
