@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "Pravix/Shell/AppConfig.h"
+#include "Pravix/Shell/Variants.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using pravix::AppConfig;
+using pravix::parseAppConfig;
+
+TEST(AppConfig, DefaultsFollowTheVariantTables) {
+    const AppConfig config;
+    // Eleven variants with an own App Store id, all distinct, plus a default; all ten digits.
+    std::set<std::string> ids;
+    for (const auto& [key, id] : config.appStoreIds) {
+        EXPECT_EQ(id.size(), 10u) << key;
+        ids.insert(id);
+    }
+    EXPECT_EQ(config.appStoreIds.size(), 12u);
+    EXPECT_EQ(ids.size(), 12u);
+    EXPECT_TRUE(config.appStoreIds.contains("default"));
+    EXPECT_FALSE(config.appStoreIds.contains(pravix::variants::ebbrand));
+
+    // Ads: two variants share one entry, one variant's application id is its interstitial unit,
+    // only one variant has a rewarded unit, and the recipe variant has no ads.
+    EXPECT_EQ(config.adApplicationIds.at(pravix::variants::quenfor), config.adApplicationIds.at(pravix::variants::morrant));
+    EXPECT_EQ(config.interstitialUnitIds.at(pravix::variants::quenfor),
+              config.interstitialUnitIds.at(pravix::variants::morrant));
+    EXPECT_EQ(config.adApplicationIds.at(pravix::variants::wuldane),
+              config.interstitialUnitIds.at(pravix::variants::wuldane));
+    EXPECT_EQ(config.rewardedUnitIds.size(), 1u);
+    EXPECT_TRUE(config.rewardedUnitIds.contains(pravix::variants::ostvig));
+    EXPECT_FALSE(config.adApplicationIds.contains(pravix::variants::halbrin));
+    EXPECT_EQ(config.adApplicationIds.size(), 10u);
+    EXPECT_TRUE(config.generationAccessKey.empty());
+}
+
+TEST(AppConfig, FileOverridesKnownKeysAndReportsTheRest) {
+    const auto load = parseAppConfig(R"({
+        "bridgeHost": "bridge.example",
+        "tokenBaseURL": "http://127.0.0.1:8080/",
+        "generationAccessKey": "k",
+        "appStoreIds": {"default": "2000000000"},
+        "adTestDeviceIdentifiers": ["A", "B"],
+        "colour": "blue",
+        "storiesHost": 7,
+        "onboardingBaseURL": "http://127.0.0.1:8080/path"
+    })");
+    ASSERT_TRUE(load.ok()) << load.error;
+    EXPECT_EQ(load.config.bridgeHost, "bridge.example");
+    EXPECT_EQ(load.config.tokenBaseURL, "http://127.0.0.1:8080");  // trailing "/" dropped
+    EXPECT_EQ(load.config.generationAccessKey, "k");
+    EXPECT_EQ(load.config.appStoreIds, (std::map<std::string, std::string>{{"default", "2000000000"}}));
+    EXPECT_EQ(load.config.adTestDeviceIdentifiers, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(load.config.storiesHost, AppConfig().storiesHost);
+    EXPECT_EQ(load.config.onboardingBaseURL, AppConfig().onboardingBaseURL);
+    ASSERT_EQ(load.warnings.size(), 3u);
+    EXPECT_NE(load.warnings[0].find("\"colour\""), std::string::npos);
+    EXPECT_NE(load.warnings[1].find("\"onboardingBaseURL\""), std::string::npos);
+    EXPECT_NE(load.warnings[2].find("\"storiesHost\""), std::string::npos);
+}
+
+TEST(AppConfig, BaseURLsAreSchemeHostAndPort) {
+    struct Case {
+        std::string url;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"https://token.example", true}, {"http://127.0.0.1:65535", true}, {"https://a.b/", true},
+        {"ftp://token.example", false},  {"token.example", false},         {"https://a.b/x", false},
+        {"https://a.b?q=1", false},      {"https://", false},              {"https://a.b:port", false},
+    };
+    for (const auto& c : cases) {
+        const auto load = parseAppConfig(R"({"tokenBaseURL": ")" + c.url + R"("})");
+        EXPECT_EQ(load.warnings.empty(), c.accepted) << c.url;
+    }
+}
+
+TEST(AppConfig, UnusableFilesAreErrors) {
+    EXPECT_FALSE(parseAppConfig("not json").ok());
+    EXPECT_FALSE(parseAppConfig("[1]").ok());
+    EXPECT_FALSE(pravix::loadAppConfigFile("/nonexistent/pravix.json").ok());
+
+    pravix::test::TempDir dir;
+    const auto path = (dir.path() / "config.json").string();
+    std::ofstream(path) << R"({"signUpHost": "signup.example"})";
+    const auto load = pravix::loadAppConfigFile(path);
+    ASSERT_TRUE(load.ok());
+    EXPECT_EQ(load.config.signUpHost, "signup.example");
+}
+
+}  // namespace
