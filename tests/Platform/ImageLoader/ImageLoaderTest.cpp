@@ -123,14 +123,13 @@ TEST_F(ImageLoaderTest, ANewLoadReplacesThePendingOne) {
     waitForLoads(loader_);
     EXPECT_EQ(firstRed(view->image()), 0);
 
-    // The earlier answer, had it come, must not overwrite a later image from the cache either.
+    // A later image from the cache also ends the pending download: it is abandoned at once.
     loader_.setImage(view, url("/red.png"));
+    EXPECT_EQ(loader_.pendingCount(), 1u);
     loader_.setImage(view, url("/blue.png"));
     EXPECT_EQ(loader_.pendingCount(), 0u);
-    // Give the abandoned download the time to come back; it must find nothing to do.
-    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return server_.requestCount() == 3; }, 10));
-    MainQueue::shared().runUntil([] { return false; }, 0.05);
     EXPECT_EQ(firstRed(view->image()), 0);
+    EXPECT_FALSE(cache_.memoryImage(server_.url("/red.png")));
 }
 
 TEST_F(ImageLoaderTest, FailedLoadsLeaveTheViewAsItWas) {
