@@ -101,6 +101,16 @@ const std::array<DeeplinkHandler::CommandRow, DeeplinkHandler::rowCount>& Deepli
     return table;
 }
 
+const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view url) {
+    const std::string& bridgeHost = appConfig().bridgeHost;
+    for (const CommandRow& row : commandTable()) {
+        if (url.find(bridgeHost + std::string(row.path)) != std::string_view::npos) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
                                        webkit::WKDecisionHandler decisionHandler) const {
     Console::print("\u2728" + url);
@@ -111,29 +121,21 @@ void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& 
         return;
     }
     Console::print("catch all");
-    for (const CommandRow& row : commandTable()) {
-        PageCommand command{screen, url, bridgeHost + std::string(row.path)};
-        if (url.find(command.matchText) == std::string::npos) {
-            continue;
-        }
-        if (!row.action) {
-            Console::print("allow");
-            decisionHandler.allow();
-            return;
-        }
-        if (!commandMayRun(screen)) {
-            Console::print("refused page command from a page that is not the app's: " + pageOf(screen));
-        } else {
-            // Nothing may escape into the web view's callback, and the navigation must be answered.
-            try {
-                row.action(command);
-            } catch (const std::exception& error) {
-                Console::print(std::string("page command failed: ") + error.what());
-            }
-        }
-        Console::print("cancel");
-        decisionHandler.cancel();
+    const CommandRow* row = matchingRow(url);
+    if (row && !row->action) {
+        Console::print("allow");
+        decisionHandler.allow();
         return;
+    }
+    if (row && !commandMayRun(screen)) {
+        Console::print("refused page command from a page that is not the app's: " + pageOf(screen));
+    } else if (row) {
+        // Nothing may escape into the web view's callback, and the navigation must be answered.
+        try {
+            row->action(PageCommand{screen, url, bridgeHost + std::string(row->path)});
+        } catch (const std::exception& error) {
+            Console::print(std::string("page command failed: ") + error.what());
+        }
     }
     Console::print("cancel");
     decisionHandler.cancel();

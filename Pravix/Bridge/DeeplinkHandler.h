@@ -42,6 +42,8 @@ public:
 
     // The ordered table: the first row whose match text occurs in the URL text wins.
     static const std::array<CommandRow, rowCount>& commandTable();
+    // The row a bridge URL selects under the configured bridge host; null when none matches.
+    static const CommandRow* matchingRow(std::string_view url);
 
     // The actions of the rows that belong to no feature of their own. The favourite, image and
     // recipe rows have theirs in FavouriteCommands.h and RecipeCommands.h.
