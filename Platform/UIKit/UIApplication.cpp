@@ -66,6 +66,7 @@ void UIApplication::reset() {
     openedURLs_.clear();
     canOpen_ = nullptr;
     open_ = nullptr;
+    registeredForRemoteNotifications_ = false;
 }
 
 int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate,

@@ -54,6 +54,11 @@ public:
     void setURLHandlers(std::function<bool(const std::string&)> canOpen,
                         std::function<bool(const std::string&)> open);
 
+    // Whether the app is registered for remote notifications. Nothing registers in the headless
+    // model; the desktop host or a test may set it.
+    bool isRegisteredForRemoteNotifications() const { return registeredForRemoteNotifications_; }
+    void setRegisteredForRemoteNotifications(bool registered) { registeredForRemoteNotifications_ = registered; }
+
     // Back to a fresh process: no delegate, no scenes, no key window, default URL handling.
     // For tests.
     void reset();
@@ -69,6 +74,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::function<bool(const std::string&)> canOpen_;
     std::function<bool(const std::string&)> open_;
+    bool registeredForRemoteNotifications_ = false;
 };
 
 // The program entry's call: launches the application, then runs `runLoop` (the desktop host's

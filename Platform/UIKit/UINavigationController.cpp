@@ -49,6 +49,8 @@ void UINavigationController::showTop(const std::shared_ptr<UIViewController>& pr
     const auto container = viewIfLoaded();
     if (!container) return;  // the new top's view loads with ours
     const bool visible = isVisible();
+    // The incoming screen's view loads before any appearance call, as on the platform.
+    if (top) top->loadViewIfNeeded();
     if (visible && previous) previous->beginAppearanceTransition(false, animated);
     if (previous && previous->isViewLoaded() && previous->viewIfLoaded()->superview() == container) {
         previous->viewIfLoaded()->removeFromSuperview();

@@ -81,6 +81,8 @@ void UITabBarController::select(std::size_t index) {
     const auto container = viewIfLoaded();
     if (!container) return;  // the selected child's view loads with ours
     const bool visible = isVisible();
+    // The incoming screen's view loads before any appearance call, as on the platform.
+    selected->loadViewIfNeeded();
     if (visible && previous) previous->beginAppearanceTransition(false, false);
     if (previous && previous->isViewLoaded()) previous->viewIfLoaded()->removeFromSuperview();
     container->addSubview(selected->view());
