@@ -34,9 +34,6 @@ std::string themeColourDigits(std::int64_t value) {
     return text;
 }
 
-// PENDING: ask the application object once it reports its remote-notification registration.
-bool registeredForRemoteNotifications() { return false; }
-
 }  // namespace
 
 std::string commonPageQuery() {
@@ -49,7 +46,7 @@ std::string commonPageQuery() {
     if (hasNotch()) {
         query += "&notch";
     }
-    if (registeredForRemoteNotifications()) {
+    if (platform::uikit::UIApplication::shared().isRegisteredForRemoteNotifications()) {
         query += "&notif";
     }
     if (windowIsDark()) {

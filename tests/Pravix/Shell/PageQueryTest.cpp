@@ -113,8 +113,13 @@ TEST_F(WindowedPageQueryTest, NotchAndDarkFlags) {
     app_->window->setSafeAreaInsets({47, 0, 34, 0});
     EXPECT_EQ(pravix::commonPageQuery(), head + "&notch" + rest);
 
+    uikit::UIApplication::shared().setRegisteredForRemoteNotifications(true);
+    EXPECT_EQ(pravix::commonPageQuery(), head + "&notch&notif" + rest);
+
     app_->window->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::Dark);
-    EXPECT_EQ(pravix::commonPageQuery(), head + "&notch&dark" + rest);
+    EXPECT_EQ(pravix::commonPageQuery(), head + "&notch&notif&dark" + rest);
+
+    uikit::UIApplication::shared().setRegisteredForRemoteNotifications(false);
 
     app_->window->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::Light);
     app_->window->setSafeAreaInsets({20, 0, 0, 0});
