@@ -1,0 +1,494 @@
+#include "Desktop/WebKitGtkEngine.h"
+
+#include "Desktop/GtkCompat.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/WebKit/WKWebView.h"
+#include "Platform/WebKit/WKWebViewConfiguration.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <iostream>
+
+namespace pravix::desktop {
+
+namespace webkit = platform::webkit;
+using platform::dispatch::MainQueue;
+using platform::foundation::URL;
+
+namespace {
+
+WebKitGtkEngine::LoadObserver& loadObserver()
+{
+    static WebKitGtkEngine::LoadObserver observer;
+    return observer;
+}
+
+std::optional<URL> urlOf(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    return URL::fromString(text);
+}
+
+webkit::WKNavigationType navigationTypeOf(WebKitNavigationType type)
+{
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return webkit::WKNavigationType::linkActivated;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return webkit::WKNavigationType::formSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return webkit::WKNavigationType::backForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return webkit::WKNavigationType::reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return webkit::WKNavigationType::formResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+        break;
+    }
+    return webkit::WKNavigationType::other;
+}
+
+// WebKit puts "<source uri>:<line>:<column>: " before an exception's own message; the app shows
+// the message alone, as the platform reports it.
+std::string exceptionMessage(const std::string& text)
+{
+    std::size_t searchFrom = 0;
+    while (true) {
+        const std::size_t separator = text.find(": ", searchFrom);
+        if (separator == std::string::npos) {
+            return text;
+        }
+        // Walk back over ":<digits>:<digits>" just before the separator.
+        std::size_t i = separator;
+        int numbers = 0;
+        while (numbers < 2) {
+            std::size_t digits = i;
+            while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1])) != 0) {
+                --digits;
+            }
+            if (digits == i || digits == 0 || text[digits - 1] != ':') {
+                break;
+            }
+            i = digits - 1;
+            ++numbers;
+        }
+        if (numbers == 2) {
+            return text.substr(separator + 2);
+        }
+        searchFrom = separator + 2;
+    }
+}
+
+// Runs a WebKit signal's work so that no exception escapes into GLib.
+template <typename Work>
+void guarded(const char* what, Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        std::cerr << "pravix: " << what << " failed: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "pravix: " << what << " failed\n";
+    }
+}
+
+struct PendingEvaluation {
+    webkit::JavaScriptCompletion completion;
+};
+
+struct MessageHandlerData {
+    WebKitGtkEngine* engine;
+    std::string name;
+};
+
+void deliverOnMainQueue(webkit::JavaScriptCompletion completion, std::optional<webkit::ScriptValue> value,
+    std::optional<webkit::WKError> error)
+{
+    if (!completion) {
+        return;
+    }
+    MainQueue::shared().async([completion = std::move(completion), value = std::move(value),
+                                  error = std::move(error)] { completion(value, error); });
+}
+
+}  // namespace
+
+// The C callbacks WebKit calls; each forwards to the engine and touches nothing of it afterwards,
+// because the app may let go of the web view (and so of the engine) from inside the callback.
+struct WebKitGtkEngine::Signals {
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+        gpointer self)
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+            && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;  // responses: WebKit's own rule (show what it can, download nothing)
+        }
+        auto* engine = static_cast<WebKitGtkEngine*>(self);
+        WebKitNavigationAction* navigation =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        webkit::WKNavigationAction action;
+        action.request = webkit::URLRequest(urlOf(webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation))));
+        action.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(navigation));
+        action.sourceFrame = engine->mainFrameInfo();
+        const std::string subject = action.request.url ? action.request.url->absoluteString()
+                                                       : std::string("a request without a URL");
+
+        // One shared reference to the WebKit decision: whichever of answer and drop comes first
+        // settles it, and the last copy of the handler releases it.
+        std::shared_ptr<WebKitPolicyDecision> kept(
+            WEBKIT_POLICY_DECISION(g_object_ref(decision)), [](WebKitPolicyDecision* held) { g_object_unref(held); });
+        webkit::WKDecisionHandler handler(
+            subject,
+            [kept](webkit::WKNavigationActionPolicy policy) {
+                if (policy == webkit::WKNavigationActionPolicy::allow) {
+                    webkit_policy_decision_use(kept.get());
+                } else {
+                    webkit_policy_decision_ignore(kept.get());
+                }
+            },
+            [kept] { webkit_policy_decision_ignore(kept.get()); });
+        guarded("navigation policy", [&] { engine->decidePolicy(action, std::move(handler)); });
+        return TRUE;
+    }
+
+    static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+    {
+        auto* engine = static_cast<WebKitGtkEngine*>(self);
+        if (event == WEBKIT_LOAD_STARTED) {
+            engine->loadStarted();
+        } else if (event == WEBKIT_LOAD_FINISHED) {
+            guarded("page load", [engine] { engine->loadFinished(); });
+        }
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
+    {
+        auto* engine = static_cast<WebKitGtkEngine*>(self);
+        // Replaced by a newer navigation, or stopped by the policy: not a failure of the page.
+        const bool ignorable = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+            || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+        const std::string message = error != nullptr ? error->message : "The page could not be loaded";
+        guarded("page load failure", [&] {
+            engine->loadFailed(uri != nullptr ? uri : "", ignorable, message);
+        });
+        return TRUE;  // no WebKit error page: the platform leaves the view as it was
+    }
+
+    static void scriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data)
+    {
+        const auto* handler = static_cast<const MessageHandlerData*>(data);
+        WebKitGtkEngine* engine = handler->engine;
+        std::string name = handler->name;
+        std::optional<std::string> json = gtkcompat::jsonOfValue(value);
+        guarded("script message", [&] { engine->scriptMessage(name, std::move(json)); });
+    }
+
+    static void freeMessageHandler(gpointer data, GClosure*)
+    {
+        delete static_cast<MessageHandlerData*>(data);
+    }
+
+    static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer)
+    {
+        return TRUE;  // handled: alerts close at once, confirms answer no, prompts answer nothing
+    }
+
+    static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer)
+    {
+        const char* uri = webkit_web_view_get_uri(view);
+        std::cerr << "pravix: the web process of " << (uri != nullptr ? uri : "a blank page")
+                  << (reason == WEBKIT_WEB_PROCESS_CRASHED ? " crashed" : " was terminated") << "\n";
+    }
+
+    static void evaluated(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<PendingEvaluation> pending(static_cast<PendingEvaluation*>(data));
+        GError* error = nullptr;
+        JSCValue* value = gtkcompat::evaluateJavaScriptFinish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::optional<webkit::ScriptValue> outcome;
+        std::optional<webkit::WKError> failure;
+        if (error != nullptr) {
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                failure = webkit::WKError{webkit::WKErrorCode::webViewInvalidated, "The WKWebView was invalidated"};
+            } else if (gtkcompat::isScriptExceptionError(error)) {
+                failure = webkit::WKError::javaScriptException(exceptionMessage(error->message));
+            } else {
+                failure = webkit::WKError{webkit::WKErrorCode::javaScriptResultTypeIsUnsupported,
+                    "JavaScript execution returned a result of an unsupported type"};
+            }
+            g_error_free(error);
+        } else if (value != nullptr) {
+            if (!jsc_value_is_undefined(value)) {
+                std::optional<std::string> json = gtkcompat::jsonOfValue(value);
+                outcome = json ? webkit::ScriptValue::fromJSON(*json) : std::nullopt;
+                if (!outcome) {
+                    failure = webkit::WKError{webkit::WKErrorCode::javaScriptResultTypeIsUnsupported,
+                        "JavaScript execution returned a result of an unsupported type"};
+                }
+            }
+            g_object_unref(value);
+        }
+        guarded("script evaluation", [&] {
+            deliverOnMainQueue(std::move(pending->completion), std::move(outcome), std::move(failure));
+        });
+    }
+};
+
+WebKitGtkEngine::WebKitGtkEngine(webkit::WebEngineHost& host, WebKitNetworkSession* session)
+    : host_(host)
+{
+    controller_ = &host_.configuration().userContentController();
+    manager_ = webkit_user_content_manager_new();
+    view_ = gtkcompat::newWebView(session, manager_);
+    cancellable_ = g_cancellable_new();
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+
+    controller_->addObserver(this);
+    mirrorUserContent();
+}
+
+WebKitGtkEngine::~WebKitGtkEngine()
+{
+    alive_.reset();
+    controller_->removeObserver(this);
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+
+    g_signal_handlers_disconnect_by_data(view_, this);
+    for (const auto& [name, signal] : handlerSignals_) {
+        g_signal_handler_disconnect(manager_, signal);
+        gtkcompat::unregisterScriptMessageHandler(manager_, name);
+    }
+    if (gtk_widget_get_parent(GTK_WIDGET(view_)) != nullptr) {
+        gtk_widget_unparent(GTK_WIDGET(view_));
+    }
+    g_object_unref(view_);
+    g_object_unref(manager_);
+}
+
+webkit::WebEngineFactory::MakeEngine WebKitGtkEngine::factory(WebKitNetworkSession* session)
+{
+    std::shared_ptr<WebKitNetworkSession> held(
+        WEBKIT_NETWORK_SESSION(g_object_ref(session)), [](WebKitNetworkSession* s) { g_object_unref(s); });
+    return [held](webkit::WebEngineHost& host) -> std::unique_ptr<webkit::WebEngine> {
+        return std::make_unique<WebKitGtkEngine>(host, held.get());
+    };
+}
+
+WebKitGtkEngine* WebKitGtkEngine::of(webkit::WKWebView& webView)
+{
+    return dynamic_cast<WebKitGtkEngine*>(&webView.engine());
+}
+
+void WebKitGtkEngine::setLoadObserver(LoadObserver observer)
+{
+    loadObserver() = std::move(observer);
+}
+
+GtkWidget* WebKitGtkEngine::widget() const
+{
+    return GTK_WIDGET(view_);
+}
+
+// --- Loads and history ---
+
+void WebKitGtkEngine::loadRequest(const webkit::URLRequest& request)
+{
+    if (!request.url) {
+        // WebKit cannot be asked to go nowhere; the policy is still asked, as for any load, and
+        // an allowed answer leads nowhere.
+        host_.decidePolicyForNavigationAction(
+            webkit::WKNavigationAction{request, webkit::WKNavigationType::other, mainFrameInfo()},
+            webkit::WKDecisionHandler("a request without a URL", [](webkit::WKNavigationActionPolicy) {}));
+        return;
+    }
+    applyPreferences();
+    WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url->absoluteString().c_str());
+    webkit_web_view_load_request(view_, uriRequest);
+    g_object_unref(uriRequest);
+}
+
+void WebKitGtkEngine::loadFileURL(const URL& url, const URL& readAccessURL)
+{
+    if (!url.isFileURL() || !readAccessURL.isFileURL()) {
+        platform::foundation::Console::print("WKWebView: loadFileURL needs file URLs, got " + url.absoluteString()
+            + " and " + readAccessURL.absoluteString());
+        return;
+    }
+    // WebKitGTK has no per-folder read grant: a file page reads local files as the
+    // allowFileAccessFromFileURLs preference allows.
+    applyPreferences();
+    webkit_web_view_load_uri(view_, url.absoluteString().c_str());
+}
+
+std::optional<URL> WebKitGtkEngine::currentURL() const
+{
+    return urlOf(webkit_web_view_get_uri(view_));
+}
+
+bool WebKitGtkEngine::canGoBack() const
+{
+    return webkit_web_view_can_go_back(view_) != FALSE;
+}
+
+void WebKitGtkEngine::goBack()
+{
+    if (!canGoBack()) {
+        return;
+    }
+    applyPreferences();
+    webkit_web_view_go_back(view_);
+}
+
+// --- Scripts ---
+
+void WebKitGtkEngine::evaluateJavaScript(const std::string& script, webkit::JavaScriptCompletion completion)
+{
+    auto* pending = new PendingEvaluation{std::move(completion)};
+    gtkcompat::evaluateJavaScript(view_, script, cancellable_, Signals::evaluated, pending);
+}
+
+void WebKitGtkEngine::setInspectable(bool inspectable)
+{
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), inspectable ? TRUE : FALSE);
+}
+
+void WebKitGtkEngine::setAllowsBackForwardNavigationGestures(bool allows)
+{
+    webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view_),
+        allows ? TRUE : FALSE);
+}
+
+void WebKitGtkEngine::userContentControllerDidChange(webkit::WKUserContentController&)
+{
+    mirrorUserContent();
+}
+
+void WebKitGtkEngine::mirrorUserContent()
+{
+    const std::vector<std::string> names = controller_->scriptMessageHandlerNames();
+    for (auto it = handlerSignals_.begin(); it != handlerSignals_.end();) {
+        if (std::find(names.begin(), names.end(), it->first) == names.end()) {
+            g_signal_handler_disconnect(manager_, it->second);
+            gtkcompat::unregisterScriptMessageHandler(manager_, it->first);
+            it = handlerSignals_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& name : names) {
+        if (handlerSignals_.count(name) != 0) {
+            continue;
+        }
+        // Connected before the name is registered, so no early message can be missed.
+        const gulong signal = g_signal_connect_data(manager_, gtkcompat::scriptMessageSignal(name).c_str(),
+            G_CALLBACK(Signals::scriptMessage), new MessageHandlerData{this, name}, Signals::freeMessageHandler,
+            static_cast<GConnectFlags>(0));
+        if (!gtkcompat::registerScriptMessageHandler(manager_, name)) {
+            g_signal_handler_disconnect(manager_, signal);
+            std::cerr << "pravix: WebKit refused the script message handler \"" << name << "\"\n";
+            continue;
+        }
+        handlerSignals_[name] = signal;
+    }
+
+    if (controller_->userScripts() != mirroredScripts_) {
+        mirroredScripts_ = controller_->userScripts();
+        webkit_user_content_manager_remove_all_scripts(manager_);
+        for (const auto& script : mirroredScripts_) {
+            WebKitUserScript* userScript = webkit_user_script_new(script.source.c_str(),
+                script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                script.injectionTime == webkit::WKUserScriptInjectionTime::atDocumentStart
+                    ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                    : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+                nullptr, nullptr);
+            webkit_user_content_manager_add_script(manager_, userScript);
+            webkit_user_script_unref(userScript);
+        }
+    }
+}
+
+void WebKitGtkEngine::applyPreferences()
+{
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    for (const auto& [key, value] : host_.configuration().preferences().values()) {
+        const gboolean on = value ? TRUE : FALSE;
+        if (key == "allowFileAccessFromFileURLs") {
+            webkit_settings_set_allow_file_access_from_file_urls(settings, on);
+        } else if (key == "allowUniversalAccessFromFileURLs") {
+            webkit_settings_set_allow_universal_access_from_file_urls(settings, on);
+        } else if (key == "javaScriptEnabled") {
+            webkit_settings_set_enable_javascript(settings, on);
+        } else if (key == "javaScriptCanOpenWindowsAutomatically") {
+            webkit_settings_set_javascript_can_open_windows_automatically(settings, on);
+        } else if (key == "developerExtrasEnabled") {
+            webkit_settings_set_enable_developer_extras(settings, on);
+        } else if (std::find(reportedUnknownPreferences_.begin(), reportedUnknownPreferences_.end(), key)
+            == reportedUnknownPreferences_.end()) {
+            reportedUnknownPreferences_.push_back(key);
+            std::cerr << "pravix: the web engine has no preference \"" << key << "\"; it is ignored\n";
+        }
+    }
+}
+
+webkit::WKFrameInfo WebKitGtkEngine::mainFrameInfo() const
+{
+    return webkit::WKFrameInfo{true, webkit::URLRequest(currentURL())};
+}
+
+// --- Signal work ---
+
+void WebKitGtkEngine::decidePolicy(const webkit::WKNavigationAction& action, webkit::WKDecisionHandler handler)
+{
+    host_.decidePolicyForNavigationAction(action, std::move(handler));
+}
+
+void WebKitGtkEngine::loadStarted()
+{
+    loading_ = webkit::WKNavigation{nextNavigation_++, webkit::URLRequest(currentURL())};
+    loadFailed_ = false;
+}
+
+void WebKitGtkEngine::loadFinished()
+{
+    if (!loading_ || loadFailed_) {
+        loading_.reset();
+        return;
+    }
+    webkit::WKNavigation navigation = *loading_;
+    navigation.request = webkit::URLRequest(currentURL());
+    loading_.reset();
+    ++finishedLoads_;
+    if (const auto& observer = loadObserver()) {
+        observer(*this);
+    }
+    host_.didFinishNavigation(navigation);  // last: the delegate may let go of the web view
+}
+
+void WebKitGtkEngine::loadFailed(const std::string& uri, bool ignorable, const std::string& message)
+{
+    loadFailed_ = true;
+    if (ignorable) {
+        return;
+    }
+    webkit::WKNavigation navigation =
+        loading_.value_or(webkit::WKNavigation{nextNavigation_++, webkit::URLRequest(urlOf(uri.c_str()))});
+    host_.didFailNavigation(navigation, webkit::WKError{webkit::WKErrorCode::navigationFailed, message});
+}
+
+void WebKitGtkEngine::scriptMessage(const std::string& name, std::optional<std::string> json)
+{
+    std::optional<webkit::ScriptValue> body = json ? webkit::ScriptValue::fromJSON(*json) : std::nullopt;
+    host_.didReceiveScriptMessage(webkit::WKScriptMessage{name, body.value_or(webkit::ScriptValue()), mainFrameInfo()});
+}
+
+}  // namespace pravix::desktop

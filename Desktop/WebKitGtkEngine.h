@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Platform/WebKit/WKUserContentController.h"
+#include "Platform/WebKit/WebEngine.h"
+#include "Platform/WebKit/WebEngineFactory.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Opaque here so that users of the engine need not see WebKitGTK; Desktop/GtkCompat.h has them.
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GCancellable GCancellable;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace platform::webkit {
+class WKWebView;
+}
+
+namespace pravix::desktop {
+
+// A web view's engine backed by a real WebKitWebView (WebKitGTK 6.0).
+//
+// The web view's rules map onto WebKit's signals:
+//  - every navigation WebKit asks about ("decide-policy", also back/forward and loads started by
+//    the app) goes to the host's navigation policy with a WKDecisionHandler; the WebKit decision
+//    is kept until that handler is answered (allow -> use, cancel -> ignore) and is ignored when
+//    the handler is dropped unanswered, so it is answered exactly once;
+//  - a page's `window.webkit.messageHandlers.<name>.postMessage(body)` reaches the handler
+//    registered under <name>, with the body converted through JSON and the main frame's URL as
+//    the sender (WebKitGTK tells nothing about the posting frame);
+//  - evaluateJavaScript reports the page's exception text without WebKit's "uri:line:column: "
+//    prefix, e.g. "ReferenceError: Can't find variable: loadPage"; completions run on the main
+//    queue, never inside the call;
+//  - a load that fails reports didFail (and never didFinish); one that a newer navigation
+//    replaced, or that the policy stopped, reports nothing, as the headless engine does;
+//  - page alerts, confirms, prompts and new windows are answered silently (the app's UI delegate
+//    implements none of them).
+// The engine mirrors its configuration's content controller (handler names, user scripts) into a
+// WebKitUserContentManager of its own, and applies the preferences when a load starts.
+// Main thread only.
+class WebKitGtkEngine final : public platform::webkit::WebEngine, private platform::webkit::WKUserContentObserver {
+public:
+    // Told after any engine's page has finished loading; the desktop host's screenshot waits on it.
+    using LoadObserver = std::function<void(WebKitGtkEngine& engine)>;
+
+    // `session` holds cookies and storage of the page; the engine keeps its own reference.
+    WebKitGtkEngine(platform::webkit::WebEngineHost& host, WebKitNetworkSession* session);
+    ~WebKitGtkEngine() override;
+    WebKitGtkEngine(const WebKitGtkEngine&) = delete;
+    WebKitGtkEngine& operator=(const WebKitGtkEngine&) = delete;
+
+    // What WebEngineFactory::setDefault takes: every web view made afterwards gets this engine.
+    static platform::webkit::WebEngineFactory::MakeEngine factory(WebKitNetworkSession* session);
+    // The engine of `webView`, or null when it runs another engine.
+    static WebKitGtkEngine* of(platform::webkit::WKWebView& webView);
+    static void setLoadObserver(LoadObserver observer);
+
+    WebKitWebView* webKitView() const { return view_; }
+    GtkWidget* widget() const;
+    std::size_t finishedLoadCount() const { return finishedLoads_; }
+
+    // WebEngine
+    void loadRequest(const platform::webkit::URLRequest& request) override;
+    void loadFileURL(const platform::foundation::URL& url, const platform::foundation::URL& readAccessURL) override;
+    std::optional<platform::foundation::URL> currentURL() const override;
+    bool canGoBack() const override;
+    void goBack() override;
+    void evaluateJavaScript(const std::string& script, platform::webkit::JavaScriptCompletion completion) override;
+    void setInspectable(bool inspectable) override;
+    void setAllowsBackForwardNavigationGestures(bool allows) override;
+
+private:
+    struct Signals;
+
+    void userContentControllerDidChange(platform::webkit::WKUserContentController& controller) override;
+    void mirrorUserContent();
+    void applyPreferences();
+    platform::webkit::WKFrameInfo mainFrameInfo() const;
+
+    void decidePolicy(const platform::webkit::WKNavigationAction& action, platform::webkit::WKDecisionHandler handler);
+    void loadStarted();
+    void loadFinished();
+    void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
+    void scriptMessage(const std::string& name, std::optional<std::string> json);
+
+    platform::webkit::WebEngineHost& host_;
+    platform::webkit::WKUserContentController* controller_ = nullptr;
+    WebKitUserContentManager* manager_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    GCancellable* cancellable_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    std::map<std::string, unsigned long> handlerSignals_;  // name -> signal handler id
+    std::vector<platform::webkit::WKUserScript> mirroredScripts_;
+    std::vector<std::string> reportedUnknownPreferences_;
+
+    std::uint64_t nextNavigation_ = 1;
+    std::optional<platform::webkit::WKNavigation> loading_;
+    bool loadFailed_ = false;
+    std::size_t finishedLoads_ = 0;
+};
+
+}  // namespace pravix::desktop

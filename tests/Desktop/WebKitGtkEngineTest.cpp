@@ -1,0 +1,294 @@
+#include "DesktopTestSupport.h"
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/WebKit/WKUserScript.h"
+
+#include <optional>
+
+namespace pravix::desktop::test {
+namespace {
+
+using webkit::ScriptValue;
+using webkit::WKNavigationType;
+
+TEST_F(WebKitGtkTest, AnAllowedLoadAsksThePolicyOnceThenFinishesAtItsURL)
+{
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    auto view = makeWebView();
+    const auto target = fileURL(dir.path() / "a.html");
+    view->loadFileURL(target, fileURL(dir.path()));
+
+    ASSERT_TRUE(waitFor([&] { return delegate->finished.size() == 1; }));
+    ASSERT_EQ(delegate->actions.size(), 1u);
+    EXPECT_EQ(delegate->actions[0].navigationType, WKNavigationType::other);
+    ASSERT_TRUE(delegate->actions[0].request.url);
+    EXPECT_EQ(delegate->actions[0].request.url->absoluteString(), target.absoluteString());
+    EXPECT_EQ(delegate->finished[0], target.absoluteString());
+    ASSERT_TRUE(view->URL());
+    EXPECT_EQ(view->URL()->absoluteString(), target.absoluteString());
+    EXPECT_TRUE(delegate->failures.empty());
+}
+
+TEST_F(WebKitGtkTest, ADecisionAnsweredLaterGoesAheadAndACancelledOrDroppedOneStopsTheLoad)
+{
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    writeFile(dir.path() / "b.html", "<p>b</p>");
+    writeFile(dir.path() / "c.html", "<p>c</p>");
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+
+    // Held: nothing happens until the handler is answered, on a later turn of the loop.
+    delegate->mode = RecordingDelegate::Mode::hold;
+    view->loadFileURL(fileURL(dir.path() / "b.html"), fileURL(dir.path()));
+    ASSERT_TRUE(waitFor([&] { return delegate->held.size() == 1; }));
+    settle(0.3);
+    EXPECT_EQ(delegate->finished.size(), 1u);
+    delegate->held[0].allow();
+    EXPECT_TRUE(delegate->held[0].isAnswered());
+    ASSERT_TRUE(waitFor([&] { return delegate->finished.size() == 2; }));
+    EXPECT_EQ(view->URL()->lastPathComponent(), "b.html");
+
+    // Cancelled: the page stays where it was.
+    delegate->mode = RecordingDelegate::Mode::cancel;
+    view->loadFileURL(fileURL(dir.path() / "c.html"), fileURL(dir.path()));
+    ASSERT_TRUE(waitFor([&] { return delegate->actions.size() == 3; }));
+    settle();
+    EXPECT_EQ(delegate->finished.size(), 2u);
+    EXPECT_EQ(view->URL()->lastPathComponent(), "b.html");
+
+    // Dropped unanswered: cancelled too, and said on the console.
+    platform::foundation::ConsoleCapture console;
+    delegate->mode = RecordingDelegate::Mode::drop;
+    view->loadFileURL(fileURL(dir.path() / "c.html"), fileURL(dir.path()));
+    ASSERT_TRUE(waitFor([&] { return delegate->actions.size() == 4; }));
+    settle();
+    EXPECT_EQ(delegate->finished.size(), 2u);
+    EXPECT_EQ(view->URL()->lastPathComponent(), "b.html");
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_NE(console.lines()[0].find("dropped without an answer"), std::string::npos);
+}
+
+TEST_F(WebKitGtkTest, ALinkTheUserFollowsIsALinkNavigationFromThePage)
+{
+    writeFile(dir.path() / "a.html", "<a id='go' href='b.html'>b</a>");
+    writeFile(dir.path() / "b.html", "<p>b</p>");
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+
+    view->evaluateJavaScript("document.getElementById('go').click()");
+    ASSERT_TRUE(waitFor([&] { return delegate->finished.size() == 2; }));
+    ASSERT_EQ(delegate->actions.size(), 2u);
+    EXPECT_EQ(delegate->actions[1].navigationType, WKNavigationType::linkActivated);
+    ASSERT_TRUE(delegate->actions[1].sourceFrame.request.url);
+    EXPECT_EQ(delegate->actions[1].sourceFrame.request.url->lastPathComponent(), "a.html");
+    EXPECT_EQ(delegate->actions[1].request.url->lastPathComponent(), "b.html");
+}
+
+TEST_F(WebKitGtkTest, GoingBackAsksThePolicyAsABackForwardNavigation)
+{
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    writeFile(dir.path() / "b.html", "<p>b</p>");
+    auto view = makeWebView();
+    EXPECT_FALSE(view->canGoBack());
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "b.html"));
+    ASSERT_TRUE(view->canGoBack());
+
+    view->goBack();
+    ASSERT_TRUE(waitFor([&] { return delegate->finished.size() == 3; }));
+    EXPECT_EQ(delegate->actions.back().navigationType, WKNavigationType::backForward);
+    EXPECT_EQ(view->URL()->lastPathComponent(), "a.html");
+}
+
+TEST_F(WebKitGtkTest, AMissingFileFailsTheNavigationAndNeverFinishesIt)
+{
+    auto view = makeWebView();
+    view->loadFileURL(fileURL(dir.path() / "missing.html"), fileURL(dir.path()));
+    ASSERT_TRUE(waitFor([&] { return !delegate->failures.empty(); }));
+    settle(0.3);
+    EXPECT_TRUE(delegate->finished.empty());
+    EXPECT_EQ(delegate->failures.size(), 1u);
+}
+
+TEST_F(WebKitGtkTest, NonFileURLsAreRefusedForFileLoads)
+{
+    platform::foundation::ConsoleCapture console;
+    auto view = makeWebView();
+    view->loadFileURL(*platform::foundation::URL::fromString("https://example.com/"), fileURL(dir.path()));
+    settle(0.2);
+    EXPECT_TRUE(delegate->actions.empty());
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_NE(console.lines()[0].find("loadFileURL needs file URLs"), std::string::npos);
+}
+
+TEST_F(WebKitGtkTest, PageMessagesReachTheirHandlerWithBodyAndSenderPage)
+{
+    writeFile(dir.path() / "a.html",
+        "<script>window.webkit.messageHandlers.bridge.postMessage("
+        "{z: 1, a: 'text', list: [true, null, 2.5], nested: {k: 'v'}});</script>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 1; }));
+
+    const auto& message = handler->messages[0];
+    EXPECT_EQ(message.name, "bridge");
+    // WebKit hands message objects over without their key order; the values are what counts.
+    ASSERT_NE(message.body.dictionaryValue(), nullptr);
+    EXPECT_EQ(message.body.dictionaryValue()->size(), 4u);
+    ASSERT_NE(message.body.find("z"), nullptr);
+    EXPECT_EQ(*message.body.find("z"), ScriptValue(1));
+    ASSERT_NE(message.body.find("a"), nullptr);
+    EXPECT_EQ(*message.body.find("a"), ScriptValue("text"));
+    ASSERT_NE(message.body.find("list"), nullptr);
+    EXPECT_EQ(message.body.find("list")->toJSON(), "[true,null,2.5]");
+    ASSERT_NE(message.body.find("nested"), nullptr);
+    EXPECT_EQ(message.body.find("nested")->toJSON(), R"({"k":"v"})");
+    ASSERT_TRUE(message.frameInfo.request.url);
+    EXPECT_EQ(message.frameInfo.request.url->lastPathComponent(), "a.html");
+    EXPECT_TRUE(message.frameInfo.isMainFrame);
+}
+
+TEST_F(WebKitGtkTest, HandlersFollowTheContentControllerWhileThePageIsOpen)
+{
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    auto& controller = view->configuration().userContentController();
+
+    // Registered after the page loaded: the open page can post to it at once.
+    controller.addScriptMessageHandler(handler, "late");
+    view->evaluateJavaScript("window.webkit.messageHandlers.late.postMessage('hello')");
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 1; }));
+    EXPECT_EQ(handler->messages[0].body, ScriptValue("hello"));
+
+    // Removed: the page can no longer post under the name.
+    controller.removeScriptMessageHandlerForName("late");
+    std::optional<ScriptValue> seen;
+    bool done = false;
+    view->evaluateJavaScript(
+        "try { window.webkit.messageHandlers.late.postMessage('again'); 'posted' } catch (e) { 'gone' }",
+        [&](std::optional<ScriptValue> result, std::optional<webkit::WKError>) {
+            seen = result;
+            done = true;
+        });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(seen, ScriptValue("gone"));
+    EXPECT_EQ(handler->messages.size(), 1u);
+}
+
+struct EvaluationCase {
+    const char* script;
+    std::optional<std::string> resultJSON;  // empty: no value (undefined, or an error)
+    std::optional<webkit::WKErrorCode> errorCode;
+    std::string errorText;  // checked when not empty
+};
+
+TEST_F(WebKitGtkTest, EvaluationReportsValuesAndTheEnginesErrorText)
+{
+    writeFile(dir.path() / "a.html", "<script>function greet(name) { return 'hi ' + name; }</script>");
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+
+    const std::vector<EvaluationCase> cases = {
+        {"1 + 1", "2", std::nullopt, ""},
+        {"greet('you')", "\"hi you\"", std::nullopt, ""},
+        {"({b: 1, a: [1, 'z', false]})", R"({"b":1,"a":[1,"z",false]})", std::nullopt, ""},
+        {"null", "null", std::nullopt, ""},
+        {"undefined", std::nullopt, std::nullopt, ""},
+        {"missingVariable", std::nullopt, webkit::WKErrorCode::javaScriptExceptionOccurred,
+            "ReferenceError: Can't find variable: missingVariable"},
+        {"throw new Error('boom')", std::nullopt, webkit::WKErrorCode::javaScriptExceptionOccurred, "Error: boom"},
+        {"(function () {})", std::nullopt, webkit::WKErrorCode::javaScriptResultTypeIsUnsupported, ""},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.script);
+        bool done = false;
+        bool insideTheCall = true;
+        std::optional<ScriptValue> result;
+        std::optional<webkit::WKError> error;
+        view->evaluateJavaScript(testCase.script, [&](std::optional<ScriptValue> r, std::optional<webkit::WKError> e) {
+            EXPECT_FALSE(insideTheCall);
+            result = std::move(r);
+            error = std::move(e);
+            done = true;
+        });
+        insideTheCall = false;
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_EQ(result ? std::optional<std::string>(result->toJSON()) : std::nullopt, testCase.resultJSON);
+        EXPECT_EQ(error ? std::optional<webkit::WKErrorCode>(error->code) : std::nullopt, testCase.errorCode);
+        if (!testCase.errorText.empty() && error) {
+            EXPECT_EQ(error->localizedDescription, testCase.errorText);
+        }
+    }
+}
+
+TEST_F(WebKitGtkTest, AnEvaluationOutlivingItsWebViewReportsTheViewInvalidated)
+{
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    bool done = false;
+    std::optional<webkit::WKError> error;
+    view->evaluateJavaScript("new Promise(() => {})", [&](std::optional<ScriptValue>, std::optional<webkit::WKError> e) {
+        error = std::move(e);
+        done = true;
+    });
+    view.reset();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, webkit::WKErrorCode::webViewInvalidated);
+}
+
+TEST_F(WebKitGtkTest, UserScriptsRunAtTheirTimeInEveryPageLoadedAfterwards)
+{
+    writeFile(dir.path() / "a.html",
+        "<script>window.webkit.messageHandlers.log.postMessage('page sees ' + (window.early || 'nothing'));</script>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    auto& controller = view->configuration().userContentController();
+    controller.addScriptMessageHandler(handler, "log");
+    controller.addUserScript({"window.early = 'start';", webkit::WKUserScriptInjectionTime::atDocumentStart, true});
+    controller.addUserScript({"window.webkit.messageHandlers.log.postMessage('end ran');",
+        webkit::WKUserScriptInjectionTime::atDocumentEnd, true});
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 2; }));
+    EXPECT_EQ(handler->messages[0].body, ScriptValue("page sees start"));
+    EXPECT_EQ(handler->messages[1].body, ScriptValue("end ran"));
+
+    controller.removeAllUserScripts();
+    handler->messages.clear();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 1; }));
+    settle(0.2);
+    ASSERT_EQ(handler->messages.size(), 1u);
+    EXPECT_EQ(handler->messages[0].body, ScriptValue("page sees nothing"));
+}
+
+TEST_F(WebKitGtkTest, FileAccessFromFilePagesFollowsThePreferenceSetBeforeTheLoad)
+{
+    writeFile(dir.path() / "data.json", "{\"ok\": true}");
+    writeFile(dir.path() / "a.html",
+        "<script>"
+        "const request = new XMLHttpRequest();"
+        "request.onload = () => window.webkit.messageHandlers.log.postMessage('read ' + request.responseText.length);"
+        "request.onerror = () => window.webkit.messageHandlers.log.postMessage('refused');"
+        "try { request.open('GET', 'data.json'); request.send(); }"
+        "catch (e) { window.webkit.messageHandlers.log.postMessage('refused'); }"
+        "</script>");
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        auto handler = std::make_shared<RecordingHandler>();
+        auto view = makeWebView();
+        view->configuration().userContentController().addScriptMessageHandler(handler, "log");
+        view->configuration().preferences().setValue("allowFileAccessFromFileURLs", allowed);
+        ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+        ASSERT_TRUE(waitFor([&] { return !handler->messages.empty(); }));
+        EXPECT_EQ(handler->messages[0].body, ScriptValue(allowed ? "read 12" : "refused"));
+    }
+}
+
+}  // namespace
+}  // namespace pravix::desktop::test
