@@ -6,12 +6,14 @@
 #include "Pravix/WebScreens/ArticleViewController.h"
 #include "Pravix/WebScreens/HomeWVC.h"
 #include "Pravix/WebScreens/PreferencesViewController.h"
+#include "Pravix/WebScreens/Tab2WVC.h"
 
 namespace pravix {
 
 void registerWebScreenClasses(platform::uikit::ClassRegistry& registry) {
     registry.addController<HomeWVC>("HomeWVC");
     registry.addController<ArticleViewController>("ArticleViewController");
+    registry.addController<Tab2WVC>("Tab2WVC");
     registry.addController<PreferencesViewController>("PreferencesViewController");
     registry.addController<LanguageViewController>("LanguageViewController");
     registry.addController<SettingsViewController>("SettingsViewController");

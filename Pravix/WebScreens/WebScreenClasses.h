@@ -4,7 +4,7 @@
 
 namespace pravix {
 
-// Registers the storyboard classes of the web screens (HomeWVC, ArticleViewController,
+// Registers the storyboard classes of the web screens (HomeWVC, Tab2WVC, ArticleViewController,
 // PreferencesViewController), of the screens they present (LanguageViewController,
 // SettingsViewController) and the web view ("WKWebView").
 void registerWebScreenClasses(platform::uikit::ClassRegistry& registry);
