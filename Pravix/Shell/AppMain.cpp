@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/ImageLoader/ImageCache.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Pravix/Shell/AppClasses.h"
 #include "Pravix/Shell/AppConfig.h"
@@ -31,6 +32,10 @@ int runApp(int argc, char** argv, const LaunchOptions& options, std::function<in
     platform::foundation::Bundle::configureMain(options.bundleIdentifier, options.resourcesDirectory);
     platform::foundation::UserDefaults::configure(options.dataDirectory, options.bundleIdentifier);
     platform::foundation::Device::current().configure(options.dataDirectory);
+    // Favourite thumbnails stay on disk as downloaded, so the grid shows them without the network.
+    if (!options.dataDirectory.empty()) {
+        platform::imageloader::ImageCache::shared().setDiskDirectory(options.dataDirectory / "Caches" / "Images");
+    }
     registerAppClasses();
 
     return platform::uikit::UIApplicationMain(
