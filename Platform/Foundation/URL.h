@@ -15,8 +15,9 @@ namespace platform::foundation {
 // Leniency, decided once: parsing is strict, like the platform before it began to repair text.
 // A text fails to parse when it is empty or holds a character outside the URL grammar: space or
 // another control character, any byte outside ASCII, one of " < > \ ^ ` { | }, a second "#",
-// "[" or "]" outside the host, a "%" not followed by two hexadecimal digits, a port that is not
-// digits, or a scheme that does not start with a letter. Callers percent-encode text before they
+// "[" or "]" outside the host, a "%" not followed by two hexadecimal digits, a port that is not a
+// number up to 65535, or a ":" before the first "/" after text that is no scheme (a scheme starts
+// with a letter, then letters, digits, "+", "-", "."). Callers percent-encode text before they
 // make a URL of it.
 //
 // Relative references ("?query", "#fragment", "page.html", "../x", "//host/p") parse on their
