@@ -2,7 +2,8 @@
 
 function(pravix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+    -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
+  # -Wnull-dereference is left out: at -O2 GCC 12 reports false positives inside nlohmann-json.
   if(PRAVIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
