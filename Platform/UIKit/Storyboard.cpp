@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/UIKit/StoryboardSpec.h"
 #include "Platform/UIKit/UIColor.h"
@@ -144,6 +145,10 @@ std::shared_ptr<Storyboard> Storyboard::open(const std::filesystem::path& folder
         return nullptr;
     }
     return std::make_shared<Storyboard>(folder, name, std::move(registry));
+}
+
+std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, std::shared_ptr<const ClassRegistry> registry) {
+    return open(foundation::Bundle::main().resourcesDirectory() / (name + ".storyboard"), std::move(registry));
 }
 
 std::shared_ptr<const StoryboardSceneSpec> Storyboard::scene(const std::string& identifier) {

@@ -56,6 +56,10 @@ public:
     static std::shared_ptr<Storyboard> open(const std::filesystem::path& folder,
                                             std::shared_ptr<const ClassRegistry> registry = ClassRegistry::shared());
 
+    // The storyboard "<name>.storyboard" among the main bundle's resources.
+    static std::shared_ptr<Storyboard> named(const std::string& name,
+                                             std::shared_ptr<const ClassRegistry> registry = ClassRegistry::shared());
+
     const std::string& name() const { return name_; }
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -227,6 +227,10 @@ TEST_F(StoryboardTest, MissingBrokenOrLoopingScenesGiveNothing) {
     EXPECT_NE(storyboard->instantiateViewController("loopA"), nullptr);  // cut off, not endless
     EXPECT_TRUE(consoleHas("nest too deeply"));
     EXPECT_EQ(Storyboard::open(dir.path() / "Other.storyboard", registry), nullptr);
+    EXPECT_EQ(Storyboard::named("Main", registry), nullptr);  // not among the bundle's resources
+    platform::foundation::Bundle::configureMain("com.example.test", dir.path());
+    ASSERT_NE(Storyboard::named("Main", registry), nullptr);
+    EXPECT_NE(Storyboard::named("Main", registry)->instantiateInitialViewController(), nullptr);
 }
 
 }  // namespace
