@@ -41,7 +41,8 @@ struct StoryboardViewSpec;
 //   }
 //   attribute values: true/false, numbers, text, null, {"color": "#RRGGBB" | "#RRGGBBAA" |
 //   [r, g, b, a]}, {"white": w, "alpha": a}, {"namedColor": "name"}, {"point": [x, y]},
-//   {"size": [w, h]}, {"rect": [x, y, w, h]}, {"image": "name"} (nil when there is no such image).
+//   {"size": [w, h]}, {"rect": [x, y, w, h]}, {"image": "name"}; a named colour or image that the
+//   main bundle lacks is nil.
 //
 // Loading a view tree: every view is made (registry class, frame, subviews), then the outlets are
 // set on their owner, then each view's attributes are set by key in file order (a key the view

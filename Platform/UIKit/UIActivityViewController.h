@@ -27,7 +27,7 @@ struct UIPopoverPresentationController {
 class UIActivityViewController : public UIViewController {
 public:
     using ActivityItem = std::variant<std::string, UIImage>;
-    // Activity type (empty when cancelled), completed, returned items (none), error (none).
+    // The chosen activity type (empty when cancelled) and whether it completed.
     using CompletionHandler = std::function<void(std::optional<std::string> activityType, bool completed)>;
 
     explicit UIActivityViewController(std::vector<ActivityItem> items);
