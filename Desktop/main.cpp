@@ -1,27 +1,47 @@
 // Program entry: reads the command line, picks the engines and runs the app.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "Desktop/DesktopHost.h"
+#include "Desktop/DesktopOptions.h"
 #include "Pravix/Shell/AppMain.h"
 #include "Pravix/Shell/LaunchOptions.h"
 
 int main(int argc, char** argv) {
     std::error_code ignored;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    const auto parse = pravix::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), executable);
+    const auto desktop = pravix::desktop::extractDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const auto usage = [] { return pravix::launchUsage() + pravix::desktop::desktopUsage(); };
+    if (!desktop.ok()) {
+        std::cerr << "pravix: " << desktop.error << "\n" << usage();
+        return 2;
+    }
+    const auto parse = pravix::parseLaunchOptions(desktop.remaining, executable);
     if (!parse.ok()) {
-        std::cerr << "pravix: " << parse.error << "\n" << pravix::launchUsage();
+        std::cerr << "pravix: " << parse.error << "\n" << usage();
         return 2;
     }
     if (parse.options.showHelp) {
-        std::cout << pravix::launchUsage();
+        std::cout << usage();
         return 0;
     }
-    if (!parse.options.headless) {
-        std::cerr << "pravix: the desktop window is not built yet; running headless\n";
+    if (parse.options.headless) {
+        if (desktop.options.screenshotFile) {
+            std::cerr << "pravix: --screenshot needs the desktop window; ignored with --headless\n";
+        }
+        // Web views get the headless engine: no other is chosen before the launch.
+        return pravix::runApp(argc, argv, parse.options, pravix::headlessRunLoop(parse.options.exitAfterSeconds));
     }
-    // Web views get the headless engine unless another is chosen before the launch.
-    return pravix::runApp(argc, argv, parse.options, pravix::headlessRunLoop(parse.options.exitAfterSeconds));
+    if (!pravix::desktop::DesktopHost::openDisplay()) {
+        std::cerr << "pravix: no display to open a window on (set DISPLAY, run under xvfb-run -a, or use --headless)\n";
+        return 1;
+    }
+    // The desktop engines (WebKitGTK web views, pictures folder, clipboard, browser, beep) are in
+    // place before the app makes its first web view.
+    pravix::desktop::DesktopHost host(desktop.options, parse.options);
+    host.install();
+    return pravix::runApp(argc, argv, parse.options, host.runLoop());
 }

@@ -1,0 +1,276 @@
+#include "Desktop/DesktopHost.h"
+
+#include "Desktop/FadeAnimator.h"
+#include "Desktop/GtkCompat.h"
+#include "Desktop/HostWindow.h"
+#include "Desktop/ModelWindows.h"
+#include "Desktop/PicturesFolderStore.h"
+#include "Desktop/WebKitGtkEngine.h"
+#include "Desktop/WindowScreenshot.h"
+#include "Platform/AudioToolbox/SystemSounds.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Photos/PHPhotoLibrary.h"
+#include "Platform/QuartzCore/CALayer.h"
+#include "Platform/SafariServices/SFSafariViewController.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIPasteboard.h"
+#include "Platform/WebKit/WebEngineFactory.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace pravix::desktop {
+
+namespace uikit = platform::uikit;
+
+namespace {
+
+constexpr unsigned kSyncIntervalMs = 500;
+// A page has loaded; WebKit paints it a moment later.
+constexpr unsigned kScreenshotSettleMs = 1500;
+constexpr unsigned kScreenshotRetryMs = 250;
+// With no page loaded by then, the screenshot shows whatever is there, and the exit says so.
+constexpr unsigned kScreenshotTimeoutSeconds = 60;
+
+bool isWebOrMailURL(const std::string& url)
+{
+    const auto colon = url.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+GtkWindow* activeWindow()
+{
+    GApplication* application = g_application_get_default();
+    return application != nullptr ? gtk_application_get_active_window(GTK_APPLICATION(application)) : nullptr;
+}
+
+std::string windowTitle()
+{
+    const auto& bundle = platform::foundation::Bundle::main();
+    std::string name = bundle.infoString("CFBundleDisplayName").value_or("Pravix");
+    if (const auto& identifier = bundle.bundleIdentifier()) {
+        name += " \u2014 " + *identifier;
+    }
+    return name;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions options, LaunchOptions launch)
+    : options_(std::move(options)), launch_(std::move(launch))
+{
+}
+
+DesktopHost::~DesktopHost()
+{
+    alive_.reset();
+    windows_.clear();
+    uninstall();
+    if (session_ != nullptr) {
+        g_object_unref(session_);
+    }
+}
+
+bool DesktopHost::openDisplay()
+{
+    return gtk_init_check() != FALSE;
+}
+
+void DesktopHost::install()
+{
+    if (installed_) {
+        return;
+    }
+    installed_ = true;
+    session_ = gtkcompat::newNetworkSession(launch_.dataDirectory);
+    platform::webkit::WebEngineFactory::setDefault(WebKitGtkEngine::factory(session_));
+
+    pictures_ = std::make_shared<PicturesFolderStore>(options_.picturesDirectory);
+    platform::photos::PHPhotoLibrary::shared().setStore(pictures_);
+    uikit::UIPasteboard::general().setChangeObserver([](const std::optional<std::string>& text) {
+        gtkcompat::setClipboardText(text.value_or(""));
+    });
+    platform::safariservices::SFSafariViewController::setShower(
+        [](const platform::foundation::URL& url) { gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString()); });
+    platform::audiotoolbox::SystemSounds::shared().setPlayer([](platform::audiotoolbox::SystemSoundID) { gtkcompat::beep(); });
+    // Web and mail links go to the desktop's handlers; the phone's own schemes (its settings,
+    // its store) have nothing to open them here.
+    uikit::UIApplication::shared().setURLHandlers(isWebOrMailURL, [](const std::string& url) {
+        if (!isWebOrMailURL(url)) {
+            return false;
+        }
+        gtkcompat::launchDefaultHandler(activeWindow(), url);
+        return true;
+    });
+
+    fades_ = std::make_unique<FadeAnimator>(visibleModelWindows);
+    platform::quartzcore::CALayer::setChangeObserver([this](platform::quartzcore::CALayer&) { scheduleSync(); });
+    WebKitGtkEngine::setLoadObserver([this](WebKitGtkEngine&) { pageLoaded(); });
+}
+
+void DesktopHost::uninstall()
+{
+    if (!installed_) {
+        return;
+    }
+    installed_ = false;
+    WebKitGtkEngine::setLoadObserver(nullptr);
+    platform::quartzcore::CALayer::setChangeObserver(nullptr);
+    fades_.reset();
+    uikit::UIApplication::shared().setURLHandlers(nullptr, nullptr);
+    platform::audiotoolbox::SystemSounds::shared().setPlayer(nullptr);
+    platform::safariservices::SFSafariViewController::setShower(nullptr);
+    uikit::UIPasteboard::general().setChangeObserver(nullptr);
+    platform::photos::PHPhotoLibrary::shared().setStore(nullptr);
+    platform::webkit::WebEngineFactory::setDefault(nullptr);
+}
+
+std::function<int()> DesktopHost::runLoop()
+{
+    return [this] { return run(); };
+}
+
+int DesktopHost::run()
+{
+    const std::string& bundle = launch_.bundleIdentifier;
+    const char* id = g_application_id_is_valid(bundle.c_str()) ? bundle.c_str() : "org.pravix.Pravix";
+    // Not unique: several variants (and test runs) may be open at once.
+    application_ = gtk_application_new(id, G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+        static_cast<DesktopHost*>(data)->activate();
+    }), this);
+    if (launch_.exitAfterSeconds) {
+        g_timeout_add(static_cast<guint>(*launch_.exitAfterSeconds * 1000), +[](gpointer data) -> gboolean {
+            static_cast<DesktopHost*>(data)->quit(0);
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+    const int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+
+    for (unsigned* source : {&syncIdle_, &syncTimer_, &screenshotTimer_, &screenshotRetry_}) {
+        if (*source != 0) {
+            g_source_remove(*source);
+            *source = 0;
+        }
+    }
+    windows_.clear();
+    g_object_unref(application_);
+    application_ = nullptr;
+    return exitStatus_.value_or(status);
+}
+
+void DesktopHost::activate()
+{
+    // The model's windows, not GTK's, decide how long the app runs.
+    g_application_hold(G_APPLICATION(application_));
+    syncWindows();
+    syncTimer_ = g_timeout_add(kSyncIntervalMs, +[](gpointer data) -> gboolean {
+        static_cast<DesktopHost*>(data)->syncWindows();
+        return G_SOURCE_CONTINUE;
+    }, this);
+    if (options_.screenshotFile) {
+        screenshotTimer_ = g_timeout_add_seconds(kScreenshotTimeoutSeconds, +[](gpointer data) -> gboolean {
+            auto* host = static_cast<DesktopHost*>(data);
+            host->screenshotTimer_ = 0;
+            std::cerr << "pravix: no page loaded within " << kScreenshotTimeoutSeconds << " seconds\n";
+            host->takeScreenshot(false);
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+}
+
+void DesktopHost::syncWindows()
+{
+    if (application_ == nullptr) {
+        return;
+    }
+    const auto models = visibleModelWindows();
+    std::erase_if(windows_, [&models](const auto& host) {
+        return std::find(models.begin(), models.end(), host->modelWindow()) == models.end();
+    });
+    for (const auto& model : models) {
+        const bool shown = std::any_of(windows_.begin(), windows_.end(),
+            [&model](const auto& host) { return host->modelWindow() == model; });
+        if (!shown) {
+            windows_.push_back(std::make_unique<HostWindow>(application_, model, fades_.get(), pictures_, windowTitle()));
+            windows_.back()->setOnClose([this] { quit(0); });
+        }
+    }
+    for (const auto& host : windows_) {
+        host->sync();
+    }
+}
+
+void DesktopHost::scheduleSync()
+{
+    if (application_ == nullptr || syncIdle_ != 0) {
+        return;
+    }
+    // Before GTK's own layout and paint of the frame (which run at a lower priority).
+    syncIdle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 10, +[](gpointer data) -> gboolean {
+        auto* host = static_cast<DesktopHost*>(data);
+        host->syncIdle_ = 0;
+        host->syncWindows();
+        return G_SOURCE_REMOVE;
+    }, this, nullptr);
+}
+
+void DesktopHost::pageLoaded()
+{
+    if (!options_.screenshotFile || screenshotScheduled_) {
+        return;
+    }
+    screenshotScheduled_ = true;
+    screenshotRetry_ = g_timeout_add(kScreenshotSettleMs, +[](gpointer data) -> gboolean {
+        auto* host = static_cast<DesktopHost*>(data);
+        host->screenshotRetry_ = 0;
+        host->takeScreenshot(true);
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void DesktopHost::takeScreenshot(bool pageHasLoaded)
+{
+    std::string problem = "the app has no window";
+    if (!windows_.empty()) {
+        problem = WindowScreenshot::write(GTK_WIDGET(windows_.front()->gtkWindow()), *options_.screenshotFile);
+    }
+    if (!problem.empty() && pageHasLoaded && screenshotTimer_ != 0) {
+        // The window may not be on screen yet; try again shortly, while the time-out still stands.
+        screenshotRetry_ = g_timeout_add(kScreenshotRetryMs, +[](gpointer data) -> gboolean {
+            auto* host = static_cast<DesktopHost*>(data);
+            host->screenshotRetry_ = 0;
+            host->takeScreenshot(true);
+            return G_SOURCE_REMOVE;
+        }, this);
+        return;
+    }
+    for (unsigned* source : {&screenshotTimer_, &screenshotRetry_}) {
+        if (*source != 0) {
+            g_source_remove(*source);
+            *source = 0;
+        }
+    }
+    if (!problem.empty()) {
+        std::cerr << "pravix: no screenshot: " << problem << "\n";
+    }
+    quit(problem.empty() && pageHasLoaded ? 0 : 1);
+}
+
+void DesktopHost::quit(int status)
+{
+    if (!exitStatus_) {
+        exitStatus_ = status;
+    }
+    if (application_ != nullptr) {
+        g_application_quit(G_APPLICATION(application_));
+    }
+}
+
+}  // namespace pravix::desktop

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Desktop/ModelPainter.h"
+#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/UIWindow.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+namespace platform::webkit {
+class WKWebView;
+}
+
+namespace pravix::desktop {
+
+class FadeAnimator;
+
+// The GTK widget that shows one model window: it paints the model with ModelPainter, holds the
+// real web view widgets of the window's web views at their frames, stacked between the painted
+// slices, and turns pointer input into the model's touches.
+//
+// Clicks: the model's hit test decides. A click that lands in a web view is left to the page; any
+// other is taken: a hot spot the host drew there (an alert button, a tab) runs its action, else
+// the hit view gets touchesBegan and, on release, touchesEnded (buttons, table and collection
+// rows act on those). The wheel scrolls the model's scroll view under the pointer.
+// The allocated size is the model window's size: a resize tells the model (screen metrics, then
+// the window's transition to the new size) on the main queue. Main thread only.
+class WindowStage {
+public:
+    WindowStage(std::shared_ptr<platform::uikit::UIWindow> window, FadeAnimator* fades);
+    ~WindowStage();
+    WindowStage(const WindowStage&) = delete;
+    WindowStage& operator=(const WindowStage&) = delete;
+
+    GtkWidget* widget() const { return widget_; }
+    const std::shared_ptr<platform::uikit::UIWindow>& window() const { return window_; }
+    const ModelPainter& painter() const { return painter_; }
+
+    // Puts the web views where the model has them now and asks for a new frame.
+    void sync();
+
+    // Pointer input in window coordinates. press answers false when the point belongs to a page.
+    bool press(platform::uikit::CGPoint point, int clicks);
+    void release(platform::uikit::CGPoint point);
+    void cancelPress();
+    bool scroll(platform::uikit::CGPoint point, double dx, double dy);
+
+    // GTK's calls into the widget.
+    void measure(bool horizontal, int* minimum, int* natural) const;
+    void allocate(int width, int height);
+    void snapshot(GtkSnapshot* snapshot);
+    void pointerMoved(platform::uikit::CGPoint point) { pointer_ = point; }
+    platform::uikit::CGPoint pointer() const { return pointer_; }
+
+private:
+    struct Child {
+        std::weak_ptr<platform::webkit::WKWebView> webView;
+        GtkWidget* widget = nullptr;  // valid while webView is alive
+        WebViewPlacement placement;
+    };
+
+    bool childIsLive(const Child& child) const;
+    void ensureTicking();
+    void resizeModel(int width, int height);
+
+    std::shared_ptr<platform::uikit::UIWindow> window_;
+    FadeAnimator* fades_;
+    ModelPainter painter_;
+    GtkWidget* widget_ = nullptr;
+    std::vector<Child> children_;
+    std::weak_ptr<platform::uikit::UIView> pressedView_;
+    std::optional<HotSpot> pressedHotSpot_;
+    platform::uikit::CGPoint pointer_;
+    unsigned tickId_ = 0;
+    std::optional<std::pair<int, int>> pendingResize_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pravix::desktop
