@@ -98,17 +98,21 @@ TEST_F(Tab2WVCTest, ItsPagesNavigationsGoToTheDispatcher) {
 
 TEST_F(Tab2WVCTest, ReTappingTheShownTabReloadsTheStartPageAwayFromTheList) {
     struct Case {
+        std::string variant;
         std::optional<std::string> showing;  // none: no page yet
         std::size_t tappedTab;
         bool reloads;
     };
     const std::vector<Case> cases = {
-        {"recipes", 1, false},
-        {"newplayer/recipeDetail", 1, true},
-        {"newplayer/recipeDetail", 0, false},
-        {std::nullopt, 1, false},
+        {"com.dovrel.halbrin", "recipes", 1, false},
+        {"com.dovrel.halbrin", "newplayer/recipeDetail", 1, true},
+        {"com.dovrel.halbrin", "newplayer/recipeDetail", 0, false},
+        {"com.dovrel.halbrin", std::nullopt, 1, false},
+        // The test looks for "recipes.html" in every variant: the history page always reloads.
+        {"com.dovrel.nivomar", "image-enhance-history", 1, true},
     };
     for (const auto& c : cases) {
+        useVariant(c.variant);
         auto tab = showSecondTab();
         if (c.showing) {
             tab->webView.lock()->loadRequest(webkit::URLRequest(appPage(*c.showing)));
@@ -127,7 +131,7 @@ TEST_F(Tab2WVCTest, ReTappingTheShownTabReloadsTheStartPageAwayFromTheList) {
         EXPECT_EQ(lines().size(), c.reloads ? 3u : 1u);
         EXPECT_EQ(loadedURLs(tab).size(), before + (c.reloads ? 1 : 0)) << c.showing.value_or("(none)");
         if (c.reloads) {
-            EXPECT_EQ(loadedURLs(tab).back(), expectedPage("recipes", "?" + commonPageQuery()));
+            EXPECT_EQ(loadedURLs(tab).back(), expectedPage(Tab2WVC::startPageName(), "?" + commonPageQuery()));
         }
     }
 }
