@@ -199,7 +199,7 @@ void paintAlert(PaintContext& context, uikit::UIView& view, const std::shared_pt
     cairo_fill(cr);
 
     const bool sheet = alert->preferredStyle() == uikit::UIAlertControllerStyle::ActionSheet;
-    const double width = sheet ? std::min(bounds.width() - 16, 400.0) : 270;
+    const double width = sheet ? std::min(bounds.width() - 16, 400.0) : std::min(bounds.width() - 32, 270.0);
     const double textWidth = width - 32;
     const TextStyle titleStyle{uikit::UIFont::boldSystemFont(sheet ? 13 : 17),
         sheet ? kInactive : uikit::UIColor::label(), uikit::NSTextAlignment::Center, 0, false};
