@@ -4,6 +4,9 @@
 
 namespace platform::uikit {
 
+// Whether the scroll view adds the safe-area insets to its content inset by itself.
+enum class UIScrollViewContentInsetAdjustmentBehavior { Automatic, ScrollableAxes, Never, Always };
+
 // A view whose bounds origin is its content offset: scrolling moves the bounds over the content.
 class UIScrollView : public UIView {
 public:
@@ -15,10 +18,15 @@ public:
     void setContentSize(CGSize size);
     UIEdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(UIEdgeInsets inset) { contentInset_ = inset; }
+    UIScrollViewContentInsetAdjustmentBehavior contentInsetAdjustmentBehavior() const { return adjustment_; }
+    void setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior behavior) {
+        adjustment_ = behavior;
+    }
 
 private:
     CGSize contentSize_;
     UIEdgeInsets contentInset_;
+    UIScrollViewContentInsetAdjustmentBehavior adjustment_ = UIScrollViewContentInsetAdjustmentBehavior::Automatic;
 };
 
 }  // namespace platform::uikit

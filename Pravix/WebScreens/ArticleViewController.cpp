@@ -76,6 +76,8 @@ void ArticleViewController::viewWillLayoutSubviews() {
     SharedFeaturesVC::viewWillLayoutSubviews();
     if (auto page = webView.lock()) {
         page->scrollView()->setContentInset(uikit::UIEdgeInsets{});
+        page->scrollView()->setContentInsetAdjustmentBehavior(
+            uikit::UIScrollViewContentInsetAdjustmentBehavior::Never);
     }
 }
 

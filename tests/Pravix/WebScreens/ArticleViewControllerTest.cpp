@@ -143,6 +143,8 @@ TEST_F(ArticleViewControllerTest, TheCloseControlDismissesAnimatedAndInsetsStayZ
     webView->scrollView()->setContentInset(uikit::UIEdgeInsets{20, 0, 34, 0});
     article->viewWillLayoutSubviews();
     EXPECT_EQ(webView->scrollView()->contentInset(), uikit::UIEdgeInsets{});
+    EXPECT_EQ(webView->scrollView()->contentInsetAdjustmentBehavior(),
+              uikit::UIScrollViewContentInsetAdjustmentBehavior::Never);
 
     auto button = std::dynamic_pointer_cast<uikit::UIButton>(article->view()->subviews().back());
     ASSERT_NE(button, nullptr);
