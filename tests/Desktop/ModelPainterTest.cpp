@@ -113,5 +113,34 @@ TEST_F(ModelWindowTest, AWebViewCutsThePaintingIntoTheSlicesBelowAndAboveIt)
     EXPECT_TRUE(painter.webViews(*window).empty()) << "a hidden page has no place";
 }
 
+TEST_F(ModelWindowTest, PresentedScreensAreDrawnOverTheirPresenterAndSheetsDimWhatShowsAbove)
+{
+    addView(CGRect{0, 0, 200, 200}, Color{0, 0, 1, 1});
+    auto over = std::make_shared<uikit::UIViewController>();
+    over->setModalPresentationStyle(uikit::UIModalPresentationStyle::OverFullScreen);
+    over->view()->setBackgroundColor(Color{0, 0, 0, 0});
+    addView(CGRect{50, 50, 100, 100}, Color{0, 1, 0, 1}, over->view());
+    root->presentViewController(over, false);
+    drain();
+
+    Canvas overCanvas(200, 200);
+    paint(overCanvas);
+    EXPECT_TRUE(near(overCanvas.at(100, 100), 0, 255, 0)) << "the presented screen is on top";
+    EXPECT_TRUE(near(overCanvas.at(10, 10), 0, 0, 255)) << "the presenter shows through around it";
+
+    over->dismissViewController(false);
+    drain();
+    auto sheet = std::make_shared<uikit::UIViewController>();
+    sheet->setModalPresentationStyle(uikit::UIModalPresentationStyle::PageSheet);
+    sheet->view()->setBackgroundColor(Color{1, 1, 1, 1});
+    root->presentViewController(sheet, false);
+    drain();
+
+    Canvas sheetCanvas(200, 200);
+    paint(sheetCanvas);
+    EXPECT_TRUE(near(sheetCanvas.at(100, 2), 0, 0, 191, 8)) << "the strip above the sheet is dimmed";
+    EXPECT_TRUE(near(sheetCanvas.at(100, 100), 255, 255, 255)) << "the sheet itself is not";
+}
+
 }  // namespace
 }  // namespace pravix::desktop::test
