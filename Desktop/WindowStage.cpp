@@ -228,6 +228,15 @@ void WindowStage::sync()
             gtk_widget_unparent(old.widget);
         }
     }
+    // The children's order is their stacking (and GTK's picking) order; it changes rarely, and
+    // moving a page widget for nothing costs a relayout.
+    bool inOrder = true;
+    GtkWidget* current = gtk_widget_get_first_child(widget_);
+    for (const auto& child : next) {
+        inOrder = inOrder && current == child.widget;
+        current = current != nullptr ? gtk_widget_get_next_sibling(current) : nullptr;
+    }
+    inOrder = inOrder && current == nullptr;
     for (const auto& child : next) {
         GtkWidget* parent = gtk_widget_get_parent(child.widget);
         if (parent != widget_) {
@@ -236,8 +245,9 @@ void WindowStage::sync()
             }
             gtk_widget_set_parent(child.widget, widget_);
         }
-        // Appending each in turn leaves the children in paint order.
-        gtk_widget_insert_before(child.widget, widget_, nullptr);
+        if (!inOrder) {
+            gtk_widget_insert_before(child.widget, widget_, nullptr);  // appended in turn: paint order
+        }
         gtk_widget_set_opacity(child.widget, std::clamp(child.placement.opacity, 0.0, 1.0));
     }
     children_ = std::move(next);

@@ -4,6 +4,7 @@
 #include "Desktop/WindowStage.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UICollectionView.h"
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UITableView.h"
 #include "Platform/WebKit/WKWebView.h"
@@ -103,6 +104,42 @@ TEST_F(WindowStageTest, AClickOnARowSelectsItAndTheWheelScrollsTheListWithinItsC
     EXPECT_TRUE(stage.scroll(CGPoint{100, 100}, 0, 1000));
     EXPECT_EQ(table->contentOffset().y, 30 * 44 - 200) << "no further than the last row";
     EXPECT_FALSE(stage.scroll(CGPoint{100, 100}, 0, 1)) << "at the end nothing moves";
+}
+
+class Grid : public uikit::UICollectionViewDataSource, public uikit::UICollectionViewDelegate {
+public:
+    std::vector<std::int64_t> selected;
+    std::int64_t collectionViewNumberOfItemsInSection(uikit::UICollectionView&, std::int64_t) override { return 9; }
+    std::shared_ptr<uikit::UICollectionViewCell> collectionViewCellForItemAtIndexPath(uikit::UICollectionView& grid,
+        const uikit::IndexPath& path) override
+    {
+        return grid.dequeueReusableCell("cell", path);
+    }
+    void collectionViewDidSelectItemAtIndexPath(uikit::UICollectionView&, const uikit::IndexPath& path) override
+    {
+        selected.push_back(path.item);
+    }
+};
+
+TEST_F(WindowStageTest, AClickOnAGridItemSelectsThatItem)
+{
+    WindowStage stage(window, nullptr);
+    auto layout = std::make_shared<uikit::UICollectionViewFlowLayout>();
+    layout->setItemSize({60, 60});
+    layout->setMinimumInteritemSpacing(10);
+    layout->setMinimumLineSpacing(10);
+    auto grid = std::make_shared<uikit::UICollectionView>(CGRect{0, 0, 200, 200}, layout);
+    grid->registerCellClass<uikit::UICollectionViewCell>("cell");
+    auto items = std::make_shared<Grid>();
+    grid->setDataSource(items);
+    grid->setDelegate(items);
+    root->view()->addSubview(grid);
+    grid->reloadData();
+    grid->layoutIfNeeded();
+
+    const CGRect fifth = layout->frameForItem(uikit::IndexPath::forItem(4, 0));
+    click(stage, CGPoint{fifth.midX(), fifth.midY()});
+    EXPECT_EQ(items->selected, (std::vector<std::int64_t>{4}));
 }
 
 TEST_F(WindowStageTest, AnAlertIsDrawnWithItsActionsAndAClickChoosesOne)
