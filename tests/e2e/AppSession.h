@@ -1,0 +1,92 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace pravix::e2e {
+
+using namespace std::chrono_literals;
+
+// What a page told the test: the pages report each call the app makes on them (and their own
+// load) by navigating to "<bridge host>/e2e-report/<name>/<JSON>", which the app prints.
+struct PageReport {
+    std::string name;
+    nlohmann::json detail;
+    std::size_t line = 0;  // index of the console line
+};
+
+// One run of the real app (`pravix` in the X server of the test) against the endpoint stand-in:
+// a private data folder, a copy of the app's resources with a test plan next to the pages, a key
+// file of the test's own and a configuration that points the app at the stand-in.
+class AppSession {
+public:
+    static constexpr const char* bridgeHost = "bridge.pravix.invalid";
+
+    AppSession();
+    ~AppSession();
+
+    // Starts the endpoint stand-in; false (with a message in `problem()`) when it does not answer.
+    bool startEndpoints();
+    // A sample image URL of the stand-in.
+    std::string sampleImage(int number) const;
+
+    // Answers the first-run questions in advance, so that nothing covers the home page.
+    void seedFirstRunAnswers(const std::string& bundleIdentifier);
+    // The steps each page runs once it has loaded: {"<page name>": [step, ...]}.
+    void setPlan(const nlohmann::json& pages);
+
+    // Starts the app; false when it cannot be started.
+    bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
+    // Stops the app (and leaves the endpoint stand-in running).
+    void stopApp();
+
+    // Waits for the next report of that name at or after console line `from`.
+    std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,
+                                            std::chrono::milliseconds timeout = 30s);
+    // Waits for a console line that contains `text`, at or after line `from`.
+    std::optional<std::size_t> waitForLine(const std::string& text, std::size_t from = 0,
+                                           std::chrono::milliseconds timeout = 30s);
+    // Every report read so far, in order.
+    std::vector<PageReport> reports();
+    bool sawLine(const std::string& text);
+    // A console line read so far (empty when there is none at that index).
+    std::string line(std::size_t index) const;
+
+    // What the app and the stand-in printed, for failure messages.
+    std::string transcript();
+    // What went wrong in a step that returned false.
+    const std::string& problem() const { return problem_; }
+
+    const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    const std::filesystem::path& workDirectory() const { return temp_.path(); }
+    const std::vector<std::uint8_t>& key() const { return key_; }
+
+private:
+    void prepareResources();
+    void writeConfiguration();
+
+    test::TempDir temp_;
+    std::filesystem::path dataDirectory_;
+    std::filesystem::path resourcesDirectory_;
+    std::filesystem::path configFile_;
+    std::vector<std::uint8_t> key_;
+    std::unique_ptr<ChildProcess> endpoints_;
+    std::unique_ptr<ChildProcess> app_;
+    std::uint16_t port_ = 0;
+    std::string problem_;
+};
+
+// Percent-decoding as the pages' encodeURIComponent needs it (UTF-8 bytes kept as they are).
+std::string percentDecoded(const std::string& text);
+
+}  // namespace pravix::e2e

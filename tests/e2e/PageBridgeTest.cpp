@@ -1,0 +1,134 @@
+// The three ways between page and app, driven by the real pages in the real web engine.
+#include <fstream>
+
+#include "tests/e2e/E2eTest.h"
+#include "tests/e2e/PayloadOpening.h"
+
+namespace pravix::e2e {
+namespace {
+
+using nlohmann::json;
+
+struct CallBackCase {
+    const char* variant;
+    const char* page;
+    const char* model;    // one of the page's choices for "create"
+    json firstLoadPage;   // what the first "load-home" passes to loadPage
+    json secondLoadPage;  // and the second
+};
+
+const CallBackCase callBackCases[] = {
+    // The first call after launch carries the refresh flag; a successful one clears it.
+    {"com.dovrel.tessaly", "anime-pixmo-prompt", "neon", json::array({true, true, true}), json::array({true, true, false})},
+    // The photo enhancer never passes flags.
+    {"com.dovrel.nivomar", "image-enhance-home", "upscale", json::array({false, false}), json::array({false, false})},
+};
+
+void PrintTo(const CallBackCase& c, std::ostream* out) { *out << c.variant; }
+
+class PageCommand : public E2eTest, public ::testing::WithParamInterface<CallBackCase> {};
+using PageBridge = E2eTest;
+
+TEST_P(PageCommand, ReachesTheAppAndThePageIsCalledBack) {
+    const CallBackCase& want = GetParam();
+    session.setPlan({{want.page, json::array({
+        {{"click", "loadHome"}}, {{"waitFor", "loadPage"}},
+        {{"click", "loadHome"}}, {{"waitFor", "loadPage"}, {"count", 2}},
+        {{"click", "regenerate"}}, {{"waitFor", "reloadPage"}},
+        {{"set", {{"model", want.model}}}}, {{"click", "create"}}, {{"waitFor", "gotoResultPage"}},
+    })}});
+    launch(want.variant);
+    expectReport("planDone");
+
+    std::vector<json> loadPageCalls;
+    bool reloaded = false;
+    bool resultShown = false;
+    for (const auto& report : session.reports()) {
+        if (report.name == "loadPage") loadPageCalls.push_back(report.detail);
+        reloaded = reloaded || report.name == "reloadPage";
+        resultShown = resultShown || report.name == "gotoResultPage";
+    }
+    ASSERT_EQ(loadPageCalls.size(), 2u) << session.transcript();
+    EXPECT_EQ(loadPageCalls[0], want.firstLoadPage);
+    EXPECT_EQ(loadPageCalls[1], want.secondLoadPage);
+    EXPECT_TRUE(reloaded);
+    EXPECT_TRUE(resultShown);
+
+    // The app saw the page's navigation as a command and kept the page where it was.
+    const auto command = session.waitForLine("\u2728https://bridge.pravix.invalid/load-home", 0, 1s);
+    ASSERT_TRUE(command) << session.transcript();
+    EXPECT_TRUE(session.waitForLine("catch all", *command, 1s));
+    EXPECT_TRUE(session.waitForLine("cancel", *command, 1s));
+    EXPECT_TRUE(session.sawLine("ModeResponse(model: Optional(\"" + std::string(want.model) + "\"))"))
+        << session.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(HomePages, PageCommand, ::testing::ValuesIn(callBackCases),
+                         [](const ::testing::TestParamInfo<CallBackCase>& param) {
+                             std::string name = param.param.variant;
+                             return name.substr(name.rfind('.') + 1);
+                         });
+
+TEST_F(PageBridge, EncryptedPayloadOpensWithTheKeyFile) {
+    const std::string text = "Grüße aus der Küche 🍅 \"quoted\" 'single' \\ back";
+    session.setPlan({{"anime-pixmo-prompt", json::array({
+        {{"set", {{"plaintext", text}}}}, {{"click", "encrypt"}}, {{"waitFor", "handleEncryptedPayload"}},
+        // The launch token may still be on its way: ask again until the page gets it.
+        {{"click", "giveToken"}},
+        {{"waitFor", "triggerEncryption"}, {"retryClick", "giveToken"}, {"every", 1500}},
+        {{"waitFor", "handleEncryptedPayload"}, {"count", 2}},
+    })}});
+    launch("com.dovrel.tessaly");
+    expectReport("planDone");
+
+    const PageReport first = expectReport("handleEncryptedPayload");
+    ASSERT_TRUE(first.detail.is_array() && first.detail.size() == 1 && first.detail[0].is_string());
+    const OpenedPayload opened = openPayload(first.detail[0].get<std::string>(), session.key());
+    EXPECT_TRUE(opened.decodes);
+    EXPECT_TRUE(opened.startsWithKey);
+    EXPECT_TRUE(opened.macMatches);
+    ASSERT_TRUE(opened.decrypts);
+    EXPECT_EQ(opened.plaintext, text);
+
+    // The token the app hands over goes back through the same service.
+    const PageReport token = expectReport("triggerEncryption");
+    ASSERT_TRUE(token.detail.is_array() && token.detail.size() == 1 && token.detail[0].is_object())
+        << session.transcript();
+    EXPECT_EQ(token.detail[0].value("token", "").rfind("dev.", 0), 0u) << token.detail.dump();
+    EXPECT_FALSE(token.detail[0].value("device_id", "").empty());
+    const PageReport second = expectReport("handleEncryptedPayload", token.line);
+    ASSERT_TRUE(second.detail.is_array() && second.detail.size() == 1 && second.detail[0].is_string());
+    const OpenedPayload tokenPayload = openPayload(second.detail[0].get<std::string>(), session.key());
+    ASSERT_TRUE(tokenPayload.decrypts && tokenPayload.macMatches);
+    EXPECT_EQ(json::parse(tokenPayload.plaintext, nullptr, false), token.detail[0]);
+}
+
+TEST_F(PageBridge, ForeignPageCommandsAreRefused) {
+    // A page outside the app's resources, reached by following a link from the home page.
+    const auto foreign = session.workDirectory() / "foreign.html";
+    std::ofstream(foreign) << R"(<!DOCTYPE html><html><body><p>Somebody else's page</p><script>
+window.addEventListener('load', () => setTimeout(() => {
+  window.webkit.messageHandlers.encryptPayload.postMessage('from a foreign page');
+  location.href = 'https://bridge.pravix.invalid/give-token';
+}, 100));
+</script></body></html>)";
+    const std::string foreignURL = "file://" + foreign.string();
+    session.setPlan({{"anime-pixmo-prompt", json::array({
+        {{"set", {{"linkUrl", foreignURL}}}}, {{"click", "openLink"}},
+    })}});
+    launch("com.dovrel.tessaly");
+
+    const auto opened = session.waitForLine("\u2728" + foreignURL);
+    ASSERT_TRUE(opened) << session.transcript();
+    EXPECT_TRUE(session.waitForLine("allow", *opened, 1s));
+    EXPECT_TRUE(session.waitForLine("refused page command from a page that is not the app's: " + foreignURL, *opened))
+        << session.transcript();
+    EXPECT_TRUE(session.waitForLine("refused encryptPayload from a page that is not the app's: " + foreignURL, *opened))
+        << session.transcript();
+    EXPECT_FALSE(session.sawLine("debug: requesting token"));
+    EXPECT_FALSE(session.sawLine("e2e-report/triggerEncryption"));
+    EXPECT_FALSE(session.sawLine("e2e-report/handleEncryptedPayload"));
+}
+
+}  // namespace
+}  // namespace pravix::e2e
