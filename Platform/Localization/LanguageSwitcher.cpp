@@ -8,6 +8,10 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIWindowScene.h"
 
 namespace platform::localization {
 
@@ -82,6 +86,25 @@ void LanguageSwitcher::setLanguage(const std::string& code) {
                                              selectedLanguageKey);
 }
 
+void LanguageSwitcher::switchLanguage(const std::string& code, const RootFactory& makeRoot) {
+    setLanguage(code);
+    semanticContentAttribute_ = isRightToLeft(currentLanguage()) ? SemanticContentAttribute::ForceRightToLeft
+                                                                 : SemanticContentAttribute::ForceLeftToRight;
+    // A copy: a new root may change what the application holds.
+    const auto scenes = uikit::UIApplication::shared().connectedScenes();
+    for (const auto& scene : scenes) {
+        const auto windowScene = std::dynamic_pointer_cast<uikit::UIWindowScene>(scene);
+        if (!windowScene) continue;
+        auto window = windowScene->keyWindow();
+        if (!window) {
+            const auto windows = windowScene->windows();
+            if (windows.empty()) continue;
+            window = windows.front();
+        }
+        if (auto root = makeRoot ? makeRoot() : nullptr) window->setRootViewController(std::move(root));
+    }
+}
+
 const StringsTable* LanguageSwitcher::table(const std::filesystem::path& resources,
                                             const std::string& code) const {
     const std::filesystem::path folder = resources / (code + ".lproj");
@@ -119,6 +142,7 @@ std::string LanguageSwitcher::localizedString(const std::string& key) const {
 
 void LanguageSwitcher::reset() {
     defaultLanguage_ = mainTableLanguage;
+    semanticContentAttribute_ = SemanticContentAttribute::Unspecified;
     tables_.clear();
 }
 

@@ -1,13 +1,23 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Platform/Localization/StringsTable.h"
 
+namespace platform::uikit {
+class UIViewController;
+}
+
 namespace platform::localization {
+
+// The layout direction forced on views through their appearance, as the platform's semantic
+// content attribute.
+enum class SemanticContentAttribute { Unspecified, ForceLeftToRight, ForceRightToLeft };
 
 // The app-language switcher: keeps the app's interface language apart from the system's, and
 // looks texts up in that language's strings table among the main bundle's resources
@@ -29,6 +39,16 @@ public:
     // Selects and stores a language.
     void setLanguage(const std::string& code);
 
+    // Switches the interface language, in this order: selects `code` (English when unknown) for
+    // all later lookups; forces the layout direction of views created from now on (right to left
+    // for a language written that way, else left to right); replaces the root view controller of
+    // the window of each connected window scene with a new controller from `makeRoot` (a window
+    // for which it gives none keeps its root).
+    using RootFactory = std::function<std::shared_ptr<uikit::UIViewController>()>;
+    void switchLanguage(const std::string& code, const RootFactory& makeRoot);
+    // The direction that views created now take from their appearance; Unspecified until a switch.
+    SemanticContentAttribute semanticContentAttribute() const { return semanticContentAttribute_; }
+
     // The value of `key` in the current language's table, or in the main (development language)
     // table when the resources have no folder for the current language; the key itself when the
     // chosen table has no entry for it.
@@ -43,7 +63,7 @@ public:
     // User-defaults key of the stored selection.
     static constexpr const char* selectedLanguageKey = "LanguageSwitcher.selectedLanguage";
 
-    // Forgets the default language and the tables read so far (tests; the stored selection stays).
+    // Forgets the default language, the forced layout direction and the tables read so far (tests; the stored selection stays).
     void reset();
 
     LanguageSwitcher(const LanguageSwitcher&) = delete;
@@ -56,6 +76,7 @@ private:
     const StringsTable* table(const std::filesystem::path& resources, const std::string& code) const;
 
     std::string defaultLanguage_ = mainTableLanguage;
+    SemanticContentAttribute semanticContentAttribute_ = SemanticContentAttribute::Unspecified;
     // Keyed by file path, so a test that points the bundle at other resources gets fresh tables.
     mutable std::map<std::string, std::optional<StringsTable>> tables_;
 };
