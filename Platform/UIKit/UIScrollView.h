@@ -22,11 +22,18 @@ public:
     void setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior behavior) {
         adjustment_ = behavior;
     }
+    // Whether the scroll indicators show while the content scrolls (both by default).
+    bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
+    void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
+    void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontalIndicator_ = shows; }
 
 private:
     CGSize contentSize_;
     UIEdgeInsets contentInset_;
     UIScrollViewContentInsetAdjustmentBehavior adjustment_ = UIScrollViewContentInsetAdjustmentBehavior::Automatic;
+    bool showsVerticalIndicator_ = true;
+    bool showsHorizontalIndicator_ = true;
 };
 
 }  // namespace platform::uikit

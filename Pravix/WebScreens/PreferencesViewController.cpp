@@ -1,0 +1,176 @@
+#include "Pravix/WebScreens/PreferencesViewController.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CharacterSet.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/PercentEncoding.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/UIKit/UIAlertController.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Shell/AppDelegate.h"
+#include "Pravix/Shell/AppFacts.h"
+#include "Pravix/Shell/PageQuery.h"
+#include "Pravix/Shell/TextHelpers.h"
+#include "Pravix/Shell/Variants.h"
+#include "Pravix/Shell/WebHelpers.h"
+
+namespace pravix {
+
+namespace foundation = platform::foundation;
+namespace uikit = platform::uikit;
+namespace webkit = platform::webkit;
+using foundation::Console;
+
+std::string PreferencesViewController::pageFileName() {
+    const std::string variant = mainBaseBundleIdentifier();
+    if (variant == variants::glasfen) {
+        return "commentGPT";
+    }
+    if (variant == variants::ruxmoor) {
+        return "onboarding_CGPT";
+    }
+    return "onboarding";
+}
+
+PreferencesViewController::PageMode PreferencesViewController::pageMode(const std::string& name) {
+    if (name == "changePref") {
+        // The page reads "change" as pageType and finds "fromChat" as one more key after it.
+        return {"change&fromChat", std::nullopt};
+    }
+    if (name == "plan" || name == "goals") {
+        return {name, name};
+    }
+    return {name, std::nullopt};
+}
+
+std::string PreferencesViewController::nightModeScript(std::optional<uikit::UIUserInterfaceStyle> windowStyle) {
+    const int mode = windowStyle == uikit::UIUserInterfaceStyle::Dark ? 1 : 2;
+    return "javascript:nightModeSwitch(" + std::to_string(mode) + ")";
+}
+
+bool PreferencesViewController::setOutlet(const std::string& name, const std::shared_ptr<uikit::UIView>& view) {
+    if (name == "webV") {
+        webV = std::dynamic_pointer_cast<webkit::WKWebView>(view);
+        return true;
+    }
+    if (name == "closeImg") {
+        closeImg = std::dynamic_pointer_cast<uikit::UIImageView>(view);
+        return true;
+    }
+    if (name == "closeBtn") {
+        auto button = std::dynamic_pointer_cast<uikit::UIButton>(view);
+        closeBtn = button;
+        if (button) {
+            // The scene's connection of the close control to close:.
+            std::weak_ptr<PreferencesViewController> weakSelf = sharedAs<PreferencesViewController>();
+            std::weak_ptr<uikit::UIButton> weakButton = button;
+            button->addTarget(uikit::UIControlEvent::TouchUpInside, [weakSelf, weakButton] {
+                if (auto self = weakSelf.lock()) {
+                    self->close(weakButton.lock());
+                }
+            });
+        }
+        return true;
+    }
+    return UIViewController::setOutlet(name, view);
+}
+
+void PreferencesViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    auto page = webV.lock();
+    if (page) {
+        page->configuration().preferences().setValue("allowFileAccessFromFileURLs", true);
+    }
+    auto image = closeImg.lock();
+    auto button = closeBtn.lock();
+    if (!page || !image || !button) {
+        Console::print("PreferencesViewController: the storyboard connected no web view or close control");
+        return;
+    }
+    page->setInspectable(true);
+    image->setHidden(closeFlag);
+    button->setHidden(closeFlag);
+    page->setNavigationDelegate(sharedAs<PreferencesViewController>());
+    page->configuration().userContentController().addUserScript(
+        webkit::WKUserScript{viewportScript, webkit::WKUserScriptInjectionTime::atDocumentEnd, true});
+    page->setAllowsBackForwardNavigationGestures(false);
+    page->setUIDelegate(sharedAs<PreferencesViewController>());
+    page->scrollView()->setShowsVerticalScrollIndicator(false);
+    page->scrollView()->setShowsHorizontalScrollIndicator(false);
+    if (!fileName) {
+        Console::print("PreferencesViewController: no fileName was set before the view loaded");
+        return;
+    }
+    loadPreferencesPage();
+}
+
+void PreferencesViewController::loadPreferencesPage() {
+    const std::string page = pageFileName();
+    auto& bundle = foundation::Bundle::main();
+    const auto pageURL = bundle.urlForResource(page, "html");
+    std::optional<foundation::URL> changePrefURL;
+    const std::string variant = mainBaseBundleIdentifier();
+    if (variant == variants::glasfen || variant == variants::ruxmoor) {
+        changePrefURL = bundle.urlForResource("changePref", "html");
+    }
+
+    const std::string name = fileName.value_or("");
+    const PageMode mode = pageMode(name);
+    const std::string query = "?" + commonPageQuery() + "&pageType=" + mode.pageType;
+    std::string text =
+        foundation::addingPercentEncoding(query, foundation::CharacterSet::urlQueryAllowed()).value_or("");
+    // After the encoding, so that its "#" stays a fragment mark.
+    if (mode.fragment) {
+        text += "#" + *mode.fragment;
+    }
+    // Without the page file there is no base: the URL is the query alone and shows nothing.
+    auto url = pageURL ? foundation::URL::fromString(text, *pageURL) : foundation::URL::fromString(text);
+    if (!url) {
+        Console::print("PreferencesViewController: no page URL from " + text);
+        return;
+    }
+
+    Console::print("url to send 2: " + url->absoluteString());
+    Console::print("filename: " + name);
+    Console::print("local file path: " + (changePrefURL ? changePrefURL->absoluteString() : "no local file path"));
+    Console::print("context: " + context);
+
+    if (auto webView = webV.lock()) {
+        webView->loadRequest(webkit::URLRequest(*url));
+    }
+    view()->layoutIfNeeded();
+}
+
+void PreferencesViewController::viewWillLayoutSubviews() {
+    UIViewController::viewWillLayoutSubviews();
+    std::optional<uikit::UIUserInterfaceStyle> windowStyle;
+    auto app = std::dynamic_pointer_cast<AppDelegate>(uikit::UIApplication::shared().delegate());
+    if (app && app->window) {
+        // The style the app sets on its window (start-up forces light), not the system's.
+        windowStyle = app->window->overrideUserInterfaceStyle();
+    }
+    const std::string script = nightModeScript(windowStyle);
+    Console::print(script);
+    // Also runs before the page has defined the function; injectJS prints that failure.
+    auto page = webV.lock();
+    if (page) {
+        injectJS(*page, script);
+        page->scrollView()->setContentInset(uikit::UIEdgeInsets{});
+        page->scrollView()->setContentInsetAdjustmentBehavior(
+            uikit::UIScrollViewContentInsetAdjustmentBehavior::Never);
+    }
+}
+
+void PreferencesViewController::close(const std::shared_ptr<uikit::UIResponder>& /*sender*/) {
+    dismissViewController(true);
+}
+
+void PreferencesViewController::showNoInternetAlert() {
+    auto alert = uikit::UIAlertController::create(
+        appDisplayName(), localizedText("Internet not available, Check your network connectivity and try again"));
+    alert->addAction(uikit::UIAlertAction{localizedText("OK"), uikit::UIAlertActionStyle::Default, nullptr});
+    presentViewController(alert, true);
+}
+
+}  // namespace pravix
