@@ -1,19 +1,29 @@
 #include "Pravix/WebScreens/PreferencesViewController.h"
 
+#include "Platform/AudioToolbox/SystemSounds.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Net/Reachability.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Storyboard.h"
 #include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Bridge/CommandSender.h"
+#include "Pravix/Features/SignUpHandler.h"
+#include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppDelegate.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/Shell/TextHelpers.h"
 #include "Pravix/Shell/Variants.h"
 #include "Pravix/Shell/WebHelpers.h"
+#include "Pravix/WebScreens/ArticleViewController.h"
+#include "Pravix/WebScreens/PreferencePageCommands.h"
 
 namespace pravix {
 
@@ -21,6 +31,22 @@ namespace foundation = platform::foundation;
 namespace uikit = platform::uikit;
 namespace webkit = platform::webkit;
 using foundation::Console;
+
+namespace {
+
+// Answers may come only from the app's own pages: a page loaded in place from a link must not
+// store answers or end the onboarding. True (after a console line) when the page shown is not one.
+bool refusesAnswersFrom(const webkit::WKWebView& webView) {
+    const auto page = webView.URL();
+    if (isTrustedCommandSender(page)) {
+        return false;
+    }
+    Console::print("refused preference command from a page that is not the app's: " +
+                   (page ? page->absoluteString() : std::string("(no page)")));
+    return true;
+}
+
+}  // namespace
 
 std::string PreferencesViewController::pageFileName() {
     const std::string variant = mainBaseBundleIdentifier();
@@ -171,6 +197,137 @@ void PreferencesViewController::showNoInternetAlert() {
         appDisplayName(), localizedText("Internet not available, Check your network connectivity and try again"));
     alert->addAction(uikit::UIAlertAction{localizedText("OK"), uikit::UIAlertActionStyle::Default, nullptr});
     presentViewController(alert, true);
+}
+
+void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHandler(
+    webkit::WKWebView& webView, const webkit::WKNavigationAction& navigationAction,
+    webkit::WKDecisionHandler decisionHandler) {
+    namespace commands = preferencePageCommands;
+    if (!navigationAction.request.url) {
+        decisionHandler.cancel();  // an unanswered handler would stall the view
+        return;
+    }
+    const foundation::URL& url = *navigationAction.request.url;
+    const std::string text = url.absoluteString();
+    Console::print("\u2728" + text);
+
+    auto& defaults = foundation::UserDefaults::standard();
+    const auto storeDecodedAnswer = [&](const std::string& answer) {
+        const std::string decoded = foundation::removingPercentEncoding(answer).value_or("");
+        defaults.set(decoded, "userPersonaFromOnboarding");
+        defaults.set(decoded, "onboardPrefs");
+    };
+    if (auto answer = commands::answerText(text, "changePref")) {
+        if (refusesAnswersFrom(webView)) {
+            decisionHandler.cancel();
+            return;
+        }
+        storeDecodedAnswer(*answer);
+        Console::print(" parameters can be saved");
+    }
+    if (auto answer = commands::answerText(text, "changePrefFromChat")) {
+        if (refusesAnswersFrom(webView)) {
+            decisionHandler.cancel();
+            return;
+        }
+        storeDecodedAnswer(*answer);
+        Console::print(" parameters can be saved2");
+        dismissViewController(true);
+    }
+    Console::print("deeplink clicked description:" + url.description() + "@@@@");
+    Console::print("deeplink clicked absolute String:" + text + "@@@@");
+
+    if (auto command = commands::fixedCommand(text)) {
+        switch (*command) {
+            case commands::FixedCommand::ignored:
+                break;
+            case commands::FixedCommand::vibrate:
+                playHaptic();
+                break;
+            case commands::FixedCommand::termsPage:
+                openLegalPage(commands::termsPagePath);
+                break;
+            case commands::FixedCommand::privacyPage:
+                openLegalPage(commands::privacyPagePath);
+                break;
+            case commands::FixedCommand::appleSignup:
+                SignUpHandler::shared().appleSignIn(sharedAs<PreferencesViewController>());
+                break;
+            case commands::FixedCommand::googleSignup:
+                SignUpHandler::shared().googleSignIn(sharedAs<PreferencesViewController>());
+                break;
+        }
+        decisionHandler.cancel();
+        return;
+    }
+    runPathCommand(text, webView, decisionHandler);
+}
+
+void PreferencesViewController::runPathCommand(const std::string& urlText, const webkit::WKWebView& webView,
+                                               const webkit::WKDecisionHandler& decisionHandler) {
+    const auto parts = preferencePageCommands::urlParts(urlText);
+    if (parts.size() <= 3) {
+        openInSafari(urlText, sharedAs<PreferencesViewController>());
+        decisionHandler.cancel();
+        return;
+    }
+    const std::string& command = parts[2];
+    const std::string& argument = parts[3];
+    const bool storesAnswer = command == "changePref" || command == "plan" || command == "goals" || command == "skip";
+    if (storesAnswer && refusesAnswersFrom(webView)) {
+        decisionHandler.cancel();
+        return;
+    }
+    // The stored answer keeps the URL's percent-encoding; only a JSON object counts as answered.
+    const auto isAnswer = [&argument] {
+        auto decoded = foundation::removingPercentEncoding(argument);
+        return decoded && jsonDictionary(*decoded).has_value();
+    };
+    auto& defaults = foundation::UserDefaults::standard();
+    if (command == "changePref" || command == "plan" || command == "goals") {
+        if (isAnswer()) {
+            defaults.set(argument, "onboardPrefs");
+            dismissViewController(true);
+        } else {
+            Console::print("invalid Response");
+        }
+        decisionHandler.cancel();
+    } else if (command == "onboarding") {
+        decisionHandler.cancel();
+        if (mainBaseBundleIdentifier() == variants::glasfen) {
+            dismissViewController(true);
+        }
+    } else if (command == "skip") {
+        if (isAnswer()) {
+            defaults.set(argument, "onboardPrefs");
+        }
+        dismissViewController(true);
+        decisionHandler.cancel();
+    } else if (command == "follow") {
+        decisionHandler.cancel();
+    } else {
+        decisionHandler.allow();
+    }
+}
+
+void PreferencesViewController::openLegalPage(const std::string& path) {
+    if (!platform::net::Reachability::isReachable()) {
+        showNoInternetAlert();
+        return;
+    }
+    auto storyboard = uikit::Storyboard::named("Main");
+    auto article = storyboard ? storyboard->instantiate<ArticleViewController>("ArticleViewController") : nullptr;
+    if (!article) {
+        return;  // the storyboard has said on the console what is missing
+    }
+    // Not encoded here: the article screen encodes the whole text.
+    article->urlString = "https://" + appConfig().bridgeHost + path + commonPageQuery();
+    presentViewController(article, true);
+}
+
+void PreferencesViewController::playHaptic() {
+    platform::dispatch::MainQueue::shared().async(
+        [] { platform::audiotoolbox::audioServicesPlaySystemSound(hapticSound); });
 }
 
 }  // namespace pravix

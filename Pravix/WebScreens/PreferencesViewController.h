@@ -52,6 +52,12 @@ public:
     // The alert shown instead of a legal page while the network is unreachable.
     void showNoInternetAlert();
 
+    // The preference-page commands (URL forms in PreferencePageCommands.h). Answers the handler
+    // exactly once; a navigation without a URL is cancelled.
+    void webViewDecidePolicyForNavigationActionDecisionHandler(
+        platform::webkit::WKWebView& webView, const platform::webkit::WKNavigationAction& navigationAction,
+        platform::webkit::WKDecisionHandler decisionHandler) override;
+
     // Outlets "webV", "closeImg" and "closeBtn", whose tap runs close.
     bool setOutlet(const std::string& name, const std::shared_ptr<platform::uikit::UIView>& view) override;
 
@@ -74,6 +80,18 @@ public:
         "var meta = document.createElement('meta');meta.name = 'viewport';"
         "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no';"
         "var head = document.getElementsByTagName('head')[0];head.appendChild(meta);";
+    // The haptic command's feedback.
+    static constexpr unsigned hapticSound = 1519;
+
+private:
+    // The article screen on "https://" + bridge host + `path` + the common page query when the
+    // network is reachable, else the no-network alert.
+    void openLegalPage(const std::string& path);
+    void playHaptic();
+    // The path command named by the third part of `urlText` (or the browser view for a short
+    // link); answers the handler.
+    void runPathCommand(const std::string& urlText, const platform::webkit::WKWebView& webView,
+                        const platform::webkit::WKDecisionHandler& decisionHandler);
 };
 
 }  // namespace pravix
