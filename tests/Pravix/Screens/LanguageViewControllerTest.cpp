@@ -274,6 +274,9 @@ TEST_F(LanguageScreenTest, RowsShowNameThemeColourAndTag) {
     EXPECT_EQ(picker->buttonBack.lock()->backgroundColor(), theme);
     EXPECT_EQ(UserDefaults::standard().dictionaryForKey("onboardData")->at("screens").asDictionary()->size(), 1u)
         << "null members are not stored";
+    for (const auto& line : console_.lines()) {
+        EXPECT_EQ(line.find("not key value coding-compliant"), std::string::npos) << "the scene loads cleanly: " << line;
+    }
 }
 
 TEST_F(LanguageScreenTest, RetryAlertFetchesAgainOneRequestAtATime) {
