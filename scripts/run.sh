@@ -11,7 +11,8 @@
 # 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under `xvfb-run -a` and, unless
 #    the options already say when to stop (--screenshot, --exit-after, --help), adds
 #    `--screenshot pravix-screenshot.png`: the app writes the window once its first page has
-#    loaded, and exits.
+#    loaded, and exits. Such a run uses a fresh data folder (unless --data-dir is given) with the
+#    first-run questions answered, so that the picture shows the home page.
 # The endpoint server stops when the app does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,6 +73,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ "$stops" = no ]; then
     args+=(--screenshot "$PWD/pravix-screenshot.png")
     echo "run.sh: no display; the window goes to $PWD/pravix-screenshot.png"
+    own_data=no
+    for arg in "${args[@]}"; do
+      if [ "$arg" = --data-dir ]; then own_data=yes; fi
+    done
+    if [ "$own_data" = no ]; then
+      # Language chosen and onboarding answered ("{}", percent-encoded as the page sends it).
+      args+=(--data-dir "$workdir/data" --set-default selected_language=en --set-default onboardPrefs=%7B%7D)
+    fi
   fi
 fi
 
