@@ -79,6 +79,10 @@ TEST_F(PreferencesViewControllerTest, TheWebViewIsPreparedForAFixedUnzoomablePag
     EXPECT_FALSE(webView->scrollView()->showsHorizontalScrollIndicator());
     EXPECT_EQ(webView->navigationDelegate(), screen);
     EXPECT_EQ(webView->uiDelegate(), screen);
+    for (const auto& line : console->lines()) {
+        EXPECT_EQ(line.rfind("Failed to set", 0), std::string::npos) << "the scene has a key no view takes";
+        EXPECT_EQ(line.rfind("Storyboard", 0), std::string::npos) << line;
+    }
 
     const auto& scripts = webView->configuration().userContentController().userScripts();
     ASSERT_EQ(scripts.size(), 1u);
