@@ -155,6 +155,13 @@ protected:
         return std::dynamic_pointer_cast<uikit::UIAlertController>(picker.presentedViewController());
     }
 
+    // The retry alert's action holds the screen until the user answers it; answering for the user
+    // ends the test without that cycle.
+    static void dismissAlert(LanguageViewController& picker) {
+        picker.dismissViewController(false);
+        MainQueue::shared().drain();
+    }
+
     static std::optional<std::string> storedLanguage() {
         return UserDefaults::standard().stringForKey("selected_language");
     }
@@ -235,6 +242,7 @@ TEST_P(LanguageAnswerTest, HandlesTheAnswer) {
     EXPECT_EQ(picker->langTemp, c.storedAfter);
     EXPECT_EQ(shownAlert(*picker) != nullptr, c.alert);
     EXPECT_EQ(UserDefaults::standard().dictionaryForKey("onboardData").has_value(), c.onboardDataStored);
+    dismissAlert(*picker);
 }
 
 const std::vector<Language> settingsList = {{"en", "English"}, {"de", "Deutsch"}};
@@ -296,6 +304,7 @@ TEST_F(LanguageScreenTest, RetryAlertFetchesAgainOneRequestAtATime) {
         ASSERT_TRUE(alert->tapAction(0));
         waitForAnswer(*picker);
     }
+    dismissAlert(*picker);
 }
 
 struct ConfirmCase {
