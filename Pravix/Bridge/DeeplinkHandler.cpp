@@ -16,6 +16,7 @@
 #include "Pravix/Bridge/PageCommandRecords.h"
 #include "Pravix/Bridge/PayloadForms.h"
 #include "Pravix/Bridge/RecipeCommands.h"
+#include "Pravix/Features/GoogleAdsHandler.h"
 #include "Pravix/Screens/SettingsViewController.h"
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppFacts.h"
@@ -237,8 +238,8 @@ void DeeplinkHandler::regenerate(const PageCommand& command) {
 }
 
 void DeeplinkHandler::reload(const PageCommand& command) {
-    // The interstitial that this command asks for first comes with the ads handler's ad loading,
-    // which the ads SDK stand-in does not offer yet; the page call does not wait for it.
+    // Shows an interstitial only when none is preloaded yet; the page call does not wait for it.
+    GoogleAdsHandler::shared().loadInterstitial(command.screen, true);
     if (auto page = homeWebView(command)) {
         page->evaluateJavaScript("reloadPage()");
     }

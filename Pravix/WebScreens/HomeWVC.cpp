@@ -15,6 +15,7 @@
 #include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
 #include "Pravix/Bridge/PayloadEncryption.h"
+#include "Pravix/Features/GoogleAdsHandler.h"
 #include "Pravix/Screens/LanguageViewController.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "Pravix/Shell/PageQuery.h"
@@ -93,8 +94,9 @@ void HomeWVC::viewDidLoad() {
 }
 
 void HomeWVC::preloadAds() {
-    // Preloading an interstitial and a rewarded ad comes with the ads handler's ad loading, which
-    // the ads SDK stand-in does not offer yet. Nothing on this screen waits for the ads.
+    auto& ads = GoogleAdsHandler::shared();
+    ads.loadInterstitial(sharedAs<HomeWVC>(), false);
+    ads.loadRewarded(sharedAs<HomeWVC>(), false);
 }
 
 void HomeWVC::presentOnboarding() {

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/Ads/AdScreenViewController.h"
+#include "Platform/Ads/MobileAds.h"
 #include "Platform/UIKit/UIAlertController.h"
+#include "Pravix/Features/GoogleAdsHandler.h"
 #include "Pravix/Screens/SettingsViewController.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "Pravix/WebScreens/ArticleViewController.h"
 #include "Pravix/WebScreens/AutoDismissModalVC.h"
+#include "Pravix/WebScreens/Tab2WVC.h"
 #include "tests/Pravix/Bridge/WebScreenFixture.h"
 
 namespace pravix {
@@ -16,7 +23,21 @@ namespace uikit = platform::uikit;
 namespace webkit = platform::webkit;
 using Policy = webkit::WKNavigationActionPolicy;
 
-class DeeplinkHandlerTest : public test::WebScreenFixture {};
+class DeeplinkHandlerTest : public test::WebScreenFixture {
+protected:
+    void SetUp() override {
+        test::WebScreenFixture::SetUp();
+        resetAds();
+    }
+    void TearDown() override {
+        test::WebScreenFixture::TearDown();
+        resetAds();
+    }
+    static void resetAds() {
+        GoogleAdsHandler::shared().reset();
+        platform::ads::MobileAds::shared().reset();
+    }
+};
 
 std::string rowPath(const std::string& url) {
     auto* row = DeeplinkHandler::matchingRow(url);
@@ -414,6 +435,53 @@ TEST_F(DeeplinkHandlerTest, BackCommandsActOnTheirOwnScreensOnly) {
     drain();
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
     EXPECT_TRUE(article->lastTransitionAnimated());
+}
+
+TEST_F(DeeplinkHandlerTest, ReloadAsksForAnInterstitialOnEveryScreenAndShowsItOnlyWhenNoneIsPreloaded) {
+    enum class Kind { home, secondTab, article };
+    struct Case {
+        Kind screen;
+        bool preloaded;
+        std::vector<std::string> scripts;
+    };
+    const std::vector<Case> cases = {
+        {Kind::home, false, {"reloadPage()"}},
+        {Kind::secondTab, false, {}},
+        {Kind::article, false, {}},
+        // A preloaded interstitial swallows the request: nothing loads and nothing shows.
+        {Kind::home, true, {"reloadPage()"}},
+    };
+    for (const auto& c : cases) {
+        resetAds();
+        std::shared_ptr<SharedFeaturesVC> screen;
+        switch (c.screen) {
+        case Kind::home: screen = shownScreen<HomeWVC>(appPage()); break;
+        case Kind::secondTab: screen = shownScreen<Tab2WVC>(appPage()); break;
+        case Kind::article: screen = shownScreen<ArticleViewController>(appPage()); break;
+        }
+        SCOPED_TRACE(screen->className() + (c.preloaded ? " preloaded" : ""));
+        if (c.preloaded) {
+            GoogleAdsHandler::shared().loadInterstitial(screen, false);
+            drain();
+            platform::ads::MobileAds::shared().reset();
+        }
+        console->clear();
+        EXPECT_EQ(dispatch(screen, bridgeURL("/reload")), Policy::cancel);
+        // The page call does not wait for the ad.
+        EXPECT_EQ(engine(screen->webView.lock()).evaluatedScripts(), c.scripts);
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<const void*>(screen.get()));
+        EXPECT_TRUE(printed("debug:Ad loadInterstitialAd in <" + screen->className() + ": " + address + "> true"));
+        drain();
+        EXPECT_EQ(platform::ads::MobileAds::shared().loadCount(platform::ads::AdFormat::interstitial),
+                  c.preloaded ? 0u : 1u);
+        auto shown = std::dynamic_pointer_cast<platform::ads::AdScreenViewController>(screen->presentedViewController());
+        EXPECT_EQ(shown != nullptr, !c.preloaded);
+        if (shown) {
+            EXPECT_EQ(shown->ad(), GoogleAdsHandler::shared().interstitialAd);
+            EXPECT_EQ(GoogleAdsHandler::shared().mode, GoogleAdsHandler::adMode::interstitial);
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/Ads/MobileAds.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UITabBarController.h"
+#include "Pravix/Features/GoogleAdsHandler.h"
 #include "Pravix/Screens/LanguageViewController.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "Pravix/WebScreens/PreferencesViewController.h"
@@ -18,6 +23,17 @@ using platform::foundation::UserDefaults;
 
 class HomeWVCTest : public test::WebScreenFixture {
 protected:
+    void SetUp() override {
+        test::WebScreenFixture::SetUp();
+        GoogleAdsHandler::shared().reset();
+        platform::ads::MobileAds::shared().reset();
+    }
+    void TearDown() override {
+        test::WebScreenFixture::TearDown();
+        GoogleAdsHandler::shared().reset();
+        platform::ads::MobileAds::shared().reset();
+    }
+
     // The home screen as the app starts it: from the storyboard, inside a navigation controller
     // whose bar is hidden, as the window's root.
     std::shared_ptr<HomeWVC> launchHome() {
@@ -277,6 +293,45 @@ TEST_F(HomeWVCTest, TheScreenIsNotKeptAliveByItsRegistrations) {
     EXPECT_TRUE(weakHome.expired());
     // The page still sees the name, but nothing answers it any more.
     EXPECT_FALSE(engine(webView).simulateScriptMessage("encryptPayload", "text"));
+}
+
+TEST_F(HomeWVCTest, ItsViewPreloadsAnInterstitialAndARewardedAdFirstAndShowsNeither) {
+    using platform::ads::AdFormat;
+    struct Case {
+        std::string variant;
+        bool hasAds;
+        bool rewardedHeld;  // only one variant has a rewarded unit
+    };
+    const std::vector<Case> cases = {
+        {"com.dovrel.ostvig", true, true},
+        {"com.dovrel.tessaly", true, false},
+        {"com.dovrel.halbrin", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        UserDefaults::configureVolatile();
+        GoogleAdsHandler::shared().reset();
+        auto& sdk = platform::ads::MobileAds::shared();
+        sdk.reset();
+        useVariant(c.variant);
+        defaults().set("en", "selected_language");
+        defaults().set("%7B%7D", "onboardPrefs");
+        console->clear();
+        auto home = launchHome();
+
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<const void*>(home.get()));
+        const auto all = console->lines();
+        const auto adLine = std::find(all.begin(), all.end(),
+                                      "debug:Ad loadInterstitialAd in <HomeWVC: " + std::string(address) + "> false");
+        ASSERT_NE(adLine, all.end());
+        EXPECT_LT(adLine - all.begin(), std::find(all.begin(), all.end(), "\U0001F4C4: MAIN") - all.begin());
+        EXPECT_EQ(sdk.loadCount(AdFormat::interstitial), c.hasAds ? 1u : 0u);
+        EXPECT_EQ(sdk.loadCount(AdFormat::rewarded), c.hasAds ? 1u : 0u);
+        EXPECT_EQ(GoogleAdsHandler::shared().interstitialAd != nullptr, c.hasAds);
+        EXPECT_EQ(GoogleAdsHandler::shared().rewardedAd != nullptr, c.rewardedHeld);
+        EXPECT_EQ(home->presentedViewController(), nullptr);
+    }
 }
 
 }  // namespace
