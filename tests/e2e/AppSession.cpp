@@ -134,21 +134,17 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
     if (!std::filesystem::exists(resourcesDirectory_ / "Pages" / "e2e-plan.js")) {
         setPlan(nlohmann::json::object());  // the pages report only when a plan is there
     }
-    const auto home = temp_.path() / "home";
-    std::filesystem::create_directories(home);
+    // The app keeps its state (web storage included) in the data folder and saves pictures in the
+    // test's folder. The home folder stays the user's: a fresh one costs seconds of font and
+    // graphics cache building in every run.
     std::vector<std::string> arguments = {PRAVIX_E2E_APP,
                                           "--bundle-id", bundleIdentifier,
                                           "--data-dir", dataDirectory_.string(),
                                           "--resources", resourcesDirectory_.string(),
-                                          "--config", configFile_.string()};
+                                          "--config", configFile_.string(),
+                                          "--pictures-dir", (temp_.path() / "pictures").string()};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    app_ = ChildProcess::start(arguments,
-                               {{"HOME", home.string()},
-                                {"XDG_DATA_HOME", (home / "data").string()},
-                                {"XDG_CACHE_HOME", (home / "cache").string()},
-                                {"XDG_CONFIG_HOME", (home / "config").string()},
-                                {"NO_AT_BRIDGE", "1"}},
-                               temp_.path() / "app.err", problem_);
+    app_ = ChildProcess::start(arguments, {{"NO_AT_BRIDGE", "1"}}, temp_.path() / "app.err", problem_);
     return app_ != nullptr;
 }
 

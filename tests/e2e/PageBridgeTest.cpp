@@ -115,6 +115,8 @@ window.addEventListener('load', () => setTimeout(() => {
     const std::string foreignURL = "file://" + foreign.string();
     session.setPlan({{"anime-pixmo-prompt", json::array({
         {{"set", {{"linkUrl", foreignURL}}}}, {{"click", "openLink"}},
+        // The page is being left: a navigation of its own now would stop the foreign page's load.
+        {{"wait", 600000}},
     })}});
     launch("com.dovrel.tessaly");
 
