@@ -119,10 +119,12 @@ std::string AppSession::sampleImage(int number) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/images/sample-" + std::to_string(number) + ".png";
 }
 
-void AppSession::seedFirstRunAnswers(const std::string& bundleIdentifier) {
+void AppSession::seedFirstRunAnswers(const std::string& bundleIdentifier, bool onboardingToo) {
     platform::foundation::UserDefaults defaults(dataDirectory_, bundleIdentifier);
     defaults.set(std::string("en"), "selected_language");
-    defaults.set(std::string("%7B%22goal%22%3A%22e2e%22%7D"), "onboardPrefs");
+    if (onboardingToo) {
+        defaults.set(std::string("%7B%22goal%22%3A%22e2e%22%7D"), "onboardPrefs");
+    }
 }
 
 void AppSession::setPlan(const nlohmann::json& pages) {

@@ -40,8 +40,9 @@ public:
     // A sample image URL of the stand-in.
     std::string sampleImage(int number) const;
 
-    // Answers the first-run questions in advance, so that nothing covers the home page.
-    void seedFirstRunAnswers(const std::string& bundleIdentifier);
+    // Answers the first-run questions in advance (the language, and the onboarding unless
+    // `onboardingToo` is false), so that nothing covers the home page.
+    void seedFirstRunAnswers(const std::string& bundleIdentifier, bool onboardingToo = true);
     // The steps each page runs once it has loaded: {"<page name>": [step, ...]}.
     void setPlan(const nlohmann::json& pages);
 
