@@ -210,10 +210,6 @@ bool AppSession::sawLine(const std::string& text) {
     return false;
 }
 
-std::string AppSession::line(std::size_t index) const {
-    return app_ && index < app_->lines().size() ? app_->lines()[index] : std::string();
-}
-
 std::string AppSession::transcript() {
     std::string text;
     if (app_) {

@@ -60,8 +60,6 @@ public:
     // Every report read so far, in order.
     std::vector<PageReport> reports();
     bool sawLine(const std::string& text);
-    // A console line read so far (empty when there is none at that index).
-    std::string line(std::size_t index) const;
 
     // What the app and the stand-in printed, for failure messages.
     std::string transcript();

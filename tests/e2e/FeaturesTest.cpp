@@ -75,11 +75,9 @@ TEST_F(Features, RecipeGeneratedFromThePageIsHandedBackAndStored) {
     EXPECT_EQ(recipe.value("mealPreference", ""), "dinner");
     const std::string response = recipe.value("response", "");
     ASSERT_FALSE(response.empty()) << recipe.dump();
-    // The text is the stand-in's answer to the prompt the page composed.
-    const auto answered = session.waitForLine("Received raw text response: ", 0, 1s);
-    ASSERT_TRUE(answered);
-    const std::string printed = session.line(*answered).substr(std::string("Received raw text response: ").size());
-    EXPECT_EQ(response.substr(0, response.find('\n')), printed);
+    // The text is the stand-in's answer to the very prompt the page composed.
+    EXPECT_EQ(response.rfind("Recipe for: " + recipe.value("prompt", "") + "\n", 0), 0u) << response;
+    EXPECT_TRUE(session.sawLine("Received raw text response: Recipe for: "));
 
     // The app stores the recipe once the page has taken it.
     std::vector<json> stored;
