@@ -30,6 +30,19 @@ protected:
         return *report;
     }
 
+    // Waits for the "loaded" report of one page (a page shown over another loads alongside it).
+    PageReport expectLoaded(const std::string& page) {
+        std::size_t from = 0;
+        while (auto report = session.waitForReport("loaded", from)) {
+            if (report->detail.is_object() && report->detail.value("page", "") == page) {
+                return *report;
+            }
+            from = report->line + 1;
+        }
+        ADD_FAILURE() << "the page \"" << page << "\" did not load\n" << session.transcript();
+        return {};
+    }
+
     AppSession session;
 };
 

@@ -33,8 +33,7 @@ TEST_P(Onboarding, AnswersFromThePageAreKept) {
     session.seedFirstRunAnswers(want.variant, /*onboardingToo=*/false);
     ASSERT_TRUE(session.launch(want.variant)) << session.problem();
 
-    const PageReport loaded = expectReport("loaded");
-    EXPECT_EQ(loaded.detail.value("page", ""), want.page);
+    const PageReport loaded = expectLoaded(want.page);
     EXPECT_NE(loaded.detail.value("search", "").find("&pageType=onboarding"), std::string::npos)
         << loaded.detail.dump();
     // The answer is kept within the navigation that carries it; the screen then closes, page and all.
