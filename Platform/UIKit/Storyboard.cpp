@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
-#include "Platform/UIKit/StoryboardSpec.h"
+#include "Platform/UIKit/StoryboardBlueprint.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UICollectionView.h"
 #include "Platform/UIKit/UINavigationController.h"
@@ -151,7 +151,7 @@ std::shared_ptr<Storyboard> Storyboard::named(const std::string& name, std::shar
     return open(foundation::Bundle::main().resourcesDirectory() / (name + ".storyboard"), std::move(registry));
 }
 
-std::shared_ptr<const StoryboardSceneSpec> Storyboard::scene(const std::string& identifier) {
+std::shared_ptr<const StoryboardSceneBlueprint> Storyboard::scene(const std::string& identifier) {
     if (const auto it = scenes_.find(identifier); it != scenes_.end()) return it->second;
     const auto file = folder_ / (identifier + ".json");
     std::error_code ec;
@@ -166,9 +166,9 @@ std::shared_ptr<const StoryboardSceneSpec> Storyboard::scene(const std::string& 
         return nullptr;
     }
     try {
-        auto spec = std::make_shared<const StoryboardSceneSpec>(StoryboardSceneSpec::parse(identifier, *json));
-        scenes_[identifier] = spec;
-        return spec;
+        auto blueprint = std::make_shared<const StoryboardSceneBlueprint>(StoryboardSceneBlueprint::parse(identifier, *json));
+        scenes_[identifier] = blueprint;
+        return blueprint;
     } catch (const std::exception& e) {
         Console::print("Storyboard (" + name_ + "): scene '" + identifier + "': " + e.what());
         return nullptr;
@@ -195,23 +195,23 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
         Console::print("Storyboard (" + name_ + "): scenes nest too deeply at '" + identifier + "'");
         return nullptr;
     }
-    const auto spec = scene(identifier);
-    if (!spec) return nullptr;
+    const auto blueprint = scene(identifier);
+    if (!blueprint) return nullptr;
 
-    auto controller = registry_->makeController(spec->className);
+    auto controller = registry_->makeController(blueprint->className);
     if (!controller) {
-        Console::print("Unknown class " + spec->className + " in Interface Builder file.");
+        Console::print("Unknown class " + blueprint->className + " in Interface Builder file.");
         controller = std::make_shared<UIViewController>();
     }
     controller->storyboard_ = shared_from_this();
-    controller->storyboardView_ = spec->view;
-    if (spec->tabBarItem) controller->tabBarItem() = *spec->tabBarItem;
-    applyAttributes(*controller, spec->attributes);
+    controller->storyboardView_ = blueprint->view;
+    if (blueprint->tabBarItem) controller->tabBarItem() = *blueprint->tabBarItem;
+    applyAttributes(*controller, blueprint->attributes);
 
-    if (!spec->viewControllers.empty()) {
+    if (!blueprint->viewControllers.empty()) {
         if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             std::vector<std::shared_ptr<UIViewController>> children;
-            for (const auto& id : spec->viewControllers) {
+            for (const auto& id : blueprint->viewControllers) {
                 if (auto child = instantiate(id, depth + 1)) children.push_back(child);
             }
             tabs->setViewControllers(children, false);
@@ -219,9 +219,9 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
             Console::print("Storyboard (" + name_ + "): '" + identifier + "' lists view controllers but is no tab bar controller");
         }
     }
-    if (spec->rootViewController) {
+    if (blueprint->rootViewController) {
         if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(controller)) {
-            if (auto root = instantiate(*spec->rootViewController, depth + 1)) navigation->setViewControllers({root}, false);
+            if (auto root = instantiate(*blueprint->rootViewController, depth + 1)) navigation->setViewControllers({root}, false);
         } else {
             Console::print("Storyboard (" + name_ + "): '" + identifier + "' names a root but is no navigation controller");
         }
@@ -230,30 +230,30 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
     return controller;
 }
 
-std::shared_ptr<UIView> Storyboard::buildTree(const StoryboardViewSpec& spec, std::shared_ptr<UIView> root,
+std::shared_ptr<UIView> Storyboard::buildTree(const StoryboardViewBlueprint& blueprint, std::shared_ptr<UIView> root,
                                               std::optional<CGRect> defaultFrame, std::vector<LoadedView>& loaded) const {
     auto view = std::move(root);
-    if (!view) view = registry_->makeView(spec.className);
+    if (!view) view = registry_->makeView(blueprint.className);
     if (!view) {
-        Console::print("Unknown class " + spec.className + " in Interface Builder file.");
+        Console::print("Unknown class " + blueprint.className + " in Interface Builder file.");
         view = std::make_shared<UIView>();
     }
-    if (spec.frame) {
-        view->setFrame(*spec.frame);
+    if (blueprint.frame) {
+        view->setFrame(*blueprint.frame);
     } else if (defaultFrame) {
         view->setFrame(*defaultFrame);
     }
-    view->setAutoresizingMask(spec.autoresizing);
-    loaded.push_back({view, &spec});
+    view->setAutoresizingMask(blueprint.autoresizing);
+    loaded.push_back({view, &blueprint});
 
     // Cells hold their content in their content view.
     std::shared_ptr<UIView> container = view;
     if (auto cell = std::dynamic_pointer_cast<UITableViewCell>(view)) container = cell->contentView();
     if (auto cell = std::dynamic_pointer_cast<UICollectionViewCell>(view)) container = cell->contentView();
-    for (const auto& child : spec.subviews) container->addSubview(buildTree(child, nullptr, std::nullopt, loaded));
+    for (const auto& child : blueprint.subviews) container->addSubview(buildTree(child, nullptr, std::nullopt, loaded));
 
     const auto self = std::const_pointer_cast<Storyboard>(shared_from_this());
-    for (const auto& prototype : spec.prototypes) {
+    for (const auto& prototype : blueprint.prototypes) {
         // Each dequeue of a new cell loads the prototype again; the cell owns its content's outlets.
         auto factory = [self, prototype]<class Cell>(Cell*) {
             return [self, prototype]() -> std::shared_ptr<Cell> {
@@ -281,16 +281,16 @@ std::shared_ptr<UIView> Storyboard::buildTree(const StoryboardViewSpec& spec, st
 
 void Storyboard::connect(const std::vector<LoadedView>& loaded, UIResponder& owner) const {
     const auto ownerObject = owner.weak_from_this().lock();
-    for (const auto& [view, spec] : loaded) {
-        if (spec->outlet && !owner.setOutlet(*spec->outlet, view)) reportUndefinedKey(owner, *spec->outlet);
-        if (spec->dataSourceIsOwner) {
+    for (const auto& [view, blueprint] : loaded) {
+        if (blueprint->outlet && !owner.setOutlet(*blueprint->outlet, view)) reportUndefinedKey(owner, *blueprint->outlet);
+        if (blueprint->dataSourceIsOwner) {
             if (auto table = std::dynamic_pointer_cast<UITableView>(view)) {
                 table->setDataSource(std::dynamic_pointer_cast<UITableViewDataSource>(ownerObject));
             } else if (auto collection = std::dynamic_pointer_cast<UICollectionView>(view)) {
                 collection->setDataSource(std::dynamic_pointer_cast<UICollectionViewDataSource>(ownerObject));
             }
         }
-        if (spec->delegateIsOwner) {
+        if (blueprint->delegateIsOwner) {
             if (auto table = std::dynamic_pointer_cast<UITableView>(view)) {
                 table->setDelegate(std::dynamic_pointer_cast<UITableViewDelegate>(ownerObject));
             } else if (auto collection = std::dynamic_pointer_cast<UICollectionView>(view)) {
@@ -298,13 +298,13 @@ void Storyboard::connect(const std::vector<LoadedView>& loaded, UIResponder& own
             }
         }
     }
-    for (const auto& [view, spec] : loaded) applyAttributes(*view, spec->attributes);
-    for (const auto& [view, spec] : loaded) view->awakeFromNib();
+    for (const auto& [view, blueprint] : loaded) applyAttributes(*view, blueprint->attributes);
+    for (const auto& [view, blueprint] : loaded) view->awakeFromNib();
 }
 
-std::shared_ptr<UIView> Storyboard::loadViewTree(const StoryboardViewSpec& spec, UIResponder& owner) const {
+std::shared_ptr<UIView> Storyboard::loadViewTree(const StoryboardViewBlueprint& blueprint, UIResponder& owner) const {
     std::vector<LoadedView> loaded;
-    auto root = buildTree(spec, nullptr, UIScreen::main().bounds(), loaded);
+    auto root = buildTree(blueprint, nullptr, UIScreen::main().bounds(), loaded);
     connect(loaded, owner);
     return root;
 }

@@ -15,8 +15,8 @@ namespace platform::uikit {
 class UIResponder;
 class UIView;
 class UIViewController;
-struct StoryboardSceneSpec;
-struct StoryboardViewSpec;
+struct StoryboardSceneBlueprint;
+struct StoryboardViewBlueprint;
 
 // A storyboard in the project's own format: a folder "<Name>.storyboard" holding "<Name>.json"
 // ({"initialViewController": "<identifier>"}) and one "<identifier>.json" per scene:
@@ -79,16 +79,16 @@ public:
 private:
     friend class UIViewController;
 
-    std::shared_ptr<const StoryboardSceneSpec> scene(const std::string& identifier);
+    std::shared_ptr<const StoryboardSceneBlueprint> scene(const std::string& identifier);
     std::shared_ptr<UIViewController> instantiate(const std::string& identifier, int depth);
     struct LoadedView {
         std::shared_ptr<UIView> view;
-        const StoryboardViewSpec* spec;
+        const StoryboardViewBlueprint* blueprint;
     };
     // Builds a view tree for `owner` (outlets, attributes, awakeFromNib) and returns its root.
-    std::shared_ptr<UIView> loadViewTree(const StoryboardViewSpec& spec, UIResponder& owner) const;
-    // Makes the views of `spec` (using `root` as the top one when given), in depth-first order.
-    std::shared_ptr<UIView> buildTree(const StoryboardViewSpec& spec, std::shared_ptr<UIView> root,
+    std::shared_ptr<UIView> loadViewTree(const StoryboardViewBlueprint& blueprint, UIResponder& owner) const;
+    // Makes the views of `blueprint` (using `root` as the top one when given), in depth-first order.
+    std::shared_ptr<UIView> buildTree(const StoryboardViewBlueprint& blueprint, std::shared_ptr<UIView> root,
                                       std::optional<CGRect> defaultFrame, std::vector<LoadedView>& loaded) const;
     // Outlets and data-source/delegate connections to `owner`, then attributes, then awakeFromNib.
     void connect(const std::vector<LoadedView>& loaded, UIResponder& owner) const;
@@ -96,7 +96,7 @@ private:
     std::filesystem::path folder_;
     std::string name_;
     std::shared_ptr<const ClassRegistry> registry_;
-    std::map<std::string, std::shared_ptr<const StoryboardSceneSpec>> scenes_;
+    std::map<std::string, std::shared_ptr<const StoryboardSceneBlueprint>> scenes_;
 };
 
 }  // namespace platform::uikit

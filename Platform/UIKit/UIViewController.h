@@ -15,7 +15,7 @@ namespace platform::uikit {
 class UINavigationController;
 class UITabBarController;
 class Storyboard;
-struct StoryboardViewSpec;
+struct StoryboardViewBlueprint;
 
 // Passed to viewWillTransitionToSizeWithTransitionCoordinator. The size change is applied right
 // after the callbacks return; alongside-animations run then, their completions on the main queue.
@@ -171,7 +171,7 @@ private:
     std::shared_ptr<UIViewController> presented_;
     std::weak_ptr<UIViewController> presenting_;
     std::shared_ptr<Storyboard> storyboard_;
-    std::shared_ptr<const StoryboardViewSpec> storyboardView_;
+    std::shared_ptr<const StoryboardViewBlueprint> storyboardView_;
     std::optional<std::string> title_;
     UINavigationItem navigationItem_;
     UITabBarItem tabBarItem_;

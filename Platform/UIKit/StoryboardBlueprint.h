@@ -20,32 +20,32 @@ struct StoryboardAttribute {
     nlohmann::json value;
 };
 
-struct StoryboardViewSpec {
+struct StoryboardViewBlueprint {
     std::string className = "UIView";
     std::optional<CGRect> frame;
     std::optional<std::string> outlet;
     UIViewAutoresizing autoresizing = UIViewAutoresizing::None;
     std::vector<StoryboardAttribute> attributes;
-    std::vector<StoryboardViewSpec> subviews;
+    std::vector<StoryboardViewBlueprint> subviews;
     bool dataSourceIsOwner = false;
     bool delegateIsOwner = false;
     std::optional<std::string> reuseIdentifier;
-    std::vector<std::shared_ptr<const StoryboardViewSpec>> prototypes;
+    std::vector<std::shared_ptr<const StoryboardViewBlueprint>> prototypes;
 
     // Throws std::runtime_error (caught by the loader) on a malformed node.
-    static StoryboardViewSpec parse(const nlohmann::json& node);
+    static StoryboardViewBlueprint parse(const nlohmann::json& node);
 };
 
-struct StoryboardSceneSpec {
+struct StoryboardSceneBlueprint {
     std::string identifier;
     std::string className = "UIViewController";
     std::vector<StoryboardAttribute> attributes;
     std::optional<UITabBarItem> tabBarItem;
-    std::shared_ptr<const StoryboardViewSpec> view;
+    std::shared_ptr<const StoryboardViewBlueprint> view;
     std::vector<std::string> viewControllers;
     std::optional<std::string> rootViewController;
 
-    static StoryboardSceneSpec parse(const std::string& identifier, const nlohmann::json& scene);
+    static StoryboardSceneBlueprint parse(const std::string& identifier, const nlohmann::json& scene);
 };
 
 }  // namespace platform::uikit

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/StoryboardSpec.h"
+#include "Platform/UIKit/StoryboardBlueprint.h"
 
 #include <map>
 #include <stdexcept>
@@ -66,54 +66,54 @@ bool isOwner(const nlohmann::json& node, const char* key) {
 
 }  // namespace
 
-StoryboardViewSpec StoryboardViewSpec::parse(const nlohmann::json& node) {
+StoryboardViewBlueprint StoryboardViewBlueprint::parse(const nlohmann::json& node) {
     if (!node.is_object()) throw std::runtime_error("a view must be an object");
-    StoryboardViewSpec spec;
-    if (auto name = optionalText(node, "class")) spec.className = *name;
-    if (const auto it = node.find("frame"); it != node.end()) spec.frame = parseRect(*it, "\"frame\"");
-    spec.outlet = optionalText(node, "outlet");
-    if (const auto it = node.find("autoresizing"); it != node.end()) spec.autoresizing = parseAutoresizing(*it);
-    spec.attributes = parseAttributes(node);
+    StoryboardViewBlueprint blueprint;
+    if (auto name = optionalText(node, "class")) blueprint.className = *name;
+    if (const auto it = node.find("frame"); it != node.end()) blueprint.frame = parseRect(*it, "\"frame\"");
+    blueprint.outlet = optionalText(node, "outlet");
+    if (const auto it = node.find("autoresizing"); it != node.end()) blueprint.autoresizing = parseAutoresizing(*it);
+    blueprint.attributes = parseAttributes(node);
     if (const auto it = node.find("subviews"); it != node.end()) {
         if (!it->is_array()) throw std::runtime_error("\"subviews\" must be an array");
-        for (const auto& child : *it) spec.subviews.push_back(parse(child));
+        for (const auto& child : *it) blueprint.subviews.push_back(parse(child));
     }
-    spec.dataSourceIsOwner = isOwner(node, "dataSource");
-    spec.delegateIsOwner = isOwner(node, "delegate");
-    spec.reuseIdentifier = optionalText(node, "reuseIdentifier");
+    blueprint.dataSourceIsOwner = isOwner(node, "dataSource");
+    blueprint.delegateIsOwner = isOwner(node, "delegate");
+    blueprint.reuseIdentifier = optionalText(node, "reuseIdentifier");
     if (const auto it = node.find("prototypes"); it != node.end()) {
         if (!it->is_array()) throw std::runtime_error("\"prototypes\" must be an array");
         for (const auto& cell : *it) {
             auto prototype = parse(cell);
             if (!prototype.reuseIdentifier) throw std::runtime_error("a prototype cell needs a \"reuseIdentifier\"");
-            spec.prototypes.push_back(std::make_shared<const StoryboardViewSpec>(std::move(prototype)));
+            blueprint.prototypes.push_back(std::make_shared<const StoryboardViewBlueprint>(std::move(prototype)));
         }
     }
-    return spec;
+    return blueprint;
 }
 
-StoryboardSceneSpec StoryboardSceneSpec::parse(const std::string& identifier, const nlohmann::json& scene) {
+StoryboardSceneBlueprint StoryboardSceneBlueprint::parse(const std::string& identifier, const nlohmann::json& scene) {
     if (!scene.is_object()) throw std::runtime_error("a scene must be an object");
-    StoryboardSceneSpec spec;
-    spec.identifier = identifier;
-    if (auto name = optionalText(scene, "class")) spec.className = *name;
-    spec.attributes = parseAttributes(scene);
+    StoryboardSceneBlueprint blueprint;
+    blueprint.identifier = identifier;
+    if (auto name = optionalText(scene, "class")) blueprint.className = *name;
+    blueprint.attributes = parseAttributes(scene);
     if (const auto it = scene.find("tabBarItem"); it != scene.end()) {
         if (!it->is_object()) throw std::runtime_error("\"tabBarItem\" must be an object");
-        spec.tabBarItem = UITabBarItem{optionalText(*it, "title"), optionalText(*it, "image")};
+        blueprint.tabBarItem = UITabBarItem{optionalText(*it, "title"), optionalText(*it, "image")};
     }
     if (const auto it = scene.find("view"); it != scene.end()) {
-        spec.view = std::make_shared<const StoryboardViewSpec>(StoryboardViewSpec::parse(*it));
+        blueprint.view = std::make_shared<const StoryboardViewBlueprint>(StoryboardViewBlueprint::parse(*it));
     }
     if (const auto it = scene.find("viewControllers"); it != scene.end()) {
         if (!it->is_array()) throw std::runtime_error("\"viewControllers\" must be an array of scene identifiers");
         for (const auto& id : *it) {
             if (!id.is_string()) throw std::runtime_error("\"viewControllers\" must be an array of scene identifiers");
-            spec.viewControllers.push_back(id.get<std::string>());
+            blueprint.viewControllers.push_back(id.get<std::string>());
         }
     }
-    spec.rootViewController = optionalText(scene, "rootViewController");
-    return spec;
+    blueprint.rootViewController = optionalText(scene, "rootViewController");
+    return blueprint;
 }
 
 }  // namespace platform::uikit
