@@ -1,8 +1,6 @@
 #include "Platform/UIKit/UIApplication.h"
 
-#include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "Platform/UIKit/UIWindowScene.h"
 
 namespace platform::uikit {
 
@@ -62,13 +60,6 @@ void UIApplication::setURLHandlers(std::function<bool(const std::string&)> canOp
 }
 
 void UIApplication::reset() {
-    for (const auto& scene : scenes_) {
-        if (const auto windowScene = std::dynamic_pointer_cast<UIWindowScene>(scene)) {
-            for (const auto& window : windowScene->windows()) {
-                if (const auto root = window->rootViewController()) root->abandonPresentations();
-            }
-        }
-    }
     delegate_.reset();
     scenes_.clear();
     keyWindow_.reset();

@@ -285,18 +285,6 @@ void UIViewController::dismissViewController(bool animated, Completion completio
     // Nothing presented and not presented: nothing to do, and the completion does not run.
 }
 
-void UIViewController::abandonPresentations() {
-    const auto host = presentationHost();
-    auto next = std::move(host->presented_);
-    host->presented_.reset();
-    while (next) {
-        auto above = std::move(next->presented_);
-        next->presented_.reset();
-        next->presenting_.reset();
-        next = std::move(above);
-    }
-}
-
 void UIViewController::dismissPresented(bool animated, Completion completion) {
     const auto target = presented_;
     if (!target || target->beingDismissed_) return;

@@ -84,10 +84,6 @@ public:
     void presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                Completion completion = nullptr);
     void dismissViewController(bool animated, Completion completion = nullptr);
-    // Drops every presentation above this controller at once, with no appearance callbacks and no
-    // completions: for tearing the whole app down (UIApplication::reset), where a presented screen
-    // and what it holds (an alert whose action keeps its screen) would otherwise keep each other alive.
-    void abandonPresentations();
     // What this controller's presentation host presents, or null.
     std::shared_ptr<UIViewController> presentedViewController() const;
     // For a presented controller (or a child of one): the host that presents it, or null.

@@ -1,6 +1,5 @@
 #include "tests/Platform/UIKit/UIKitTestSupport.h"
 
-#include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -219,31 +218,6 @@ TEST_F(ViewControllerTest, OpeningURLsIsRecordedAndHandlersDecide) {
     app.setURLHandlers([](const std::string& url) { return url.rfind("https:", 0) == 0; }, nullptr);
     EXPECT_FALSE(app.canOpenURL("itms-apps://apps.example/app/id1"));
     EXPECT_TRUE(app.canOpenURL("https://example.org"));
-}
-
-
-TEST_F(ViewControllerTest, ResettingTheAppFreesScreensThatAPresentedAlertKeepsAlive) {
-    std::shared_ptr<RecordingSceneDelegate> sceneDelegate;
-    UIApplicationMain(0, nullptr, std::make_shared<RecordingAppDelegate>(log), [&] {
-        sceneDelegate = std::make_shared<RecordingSceneDelegate>(log);
-        return sceneDelegate;
-    });
-    auto screen = std::make_shared<RecordingController>(log, "screen");
-    sceneDelegate->window->rootViewController()->presentViewController(screen, false);
-    drain();
-    auto alert = UIAlertController::create("Pravix", "Retry?");
-    alert->addAction({"Retry", UIAlertActionStyle::Default, [screen](const UIAlertAction&) { screen->view(); }});
-    screen->presentViewController(alert, false);
-    drain();
-    const std::weak_ptr<UIViewController> watchedScreen = screen;
-    const std::weak_ptr<UIViewController> watchedAlert = alert;
-    screen.reset();
-    alert.reset();
-    sceneDelegate.reset();
-
-    UIApplication::shared().reset();
-    EXPECT_TRUE(watchedScreen.expired());
-    EXPECT_TRUE(watchedAlert.expired());
 }
 
 }  // namespace
