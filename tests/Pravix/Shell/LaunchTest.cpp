@@ -164,7 +164,12 @@ protected:
         pravix::registerAppClasses();
     }
 
+    // The first-run questions are answered, so the home screen presents nothing over itself: the
+    // language screen would otherwise ask the (unreachable) onboarding endpoint and hold its retry
+    // alert, and that alert's action holds the screen, past the end of the test.
     std::shared_ptr<pravix::SceneDelegate> launchApp(const std::string& bundle) {
+        defaults().set(platform::foundation::PropertyList(std::string("en")), "selected_language");
+        defaults().set(platform::foundation::PropertyList(std::string("%7B%7D")), "onboardPrefs");
         platform::foundation::Bundle::configureMain(bundle, PRAVIX_RESOURCES_DIR);
         app_ = std::make_shared<pravix::AppDelegate>();
         auto scene = std::make_shared<pravix::SceneDelegate>();
