@@ -44,6 +44,20 @@ void ClassRegistry::registerController(const std::string& name, ControllerFactor
 
 void ClassRegistry::registerView(const std::string& name, ViewFactory factory) { views_[name] = std::move(factory); }
 
+void ClassRegistry::registerInspectableExtension(const std::string& key, InspectableExtension extension) {
+    // Inserted first among its key, so the latest extension is tried first.
+    extensions_.emplace_hint(extensions_.lower_bound(key), key, std::move(extension));
+}
+
+bool ClassRegistry::setExtensionInspectable(UIResponder& object, const std::string& key,
+                                            const AttributeValue& value) const {
+    const auto [first, last] = extensions_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (it->second && it->second(object, value)) return true;
+    }
+    return false;
+}
+
 std::shared_ptr<UIViewController> ClassRegistry::makeController(const std::string& name) const {
     const auto it = controllers_.find(name);
     return it == controllers_.end() || !it->second ? nullptr : it->second();

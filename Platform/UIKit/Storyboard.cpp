@@ -112,8 +112,10 @@ void reportUndefinedKey(const UIResponder& object, const std::string& key) {
                    key + ".");
 }
 
-// Sets attributes in file order; a key the object refuses is reported and skipped.
-void applyAttributes(UIResponder& object, const std::vector<StoryboardAttribute>& attributes) {
+// Sets attributes in file order; a key that neither the object nor an extension of its class takes
+// is reported and skipped.
+void applyAttributes(UIResponder& object, const std::vector<StoryboardAttribute>& attributes,
+                     const ClassRegistry& registry) {
     for (const auto& attribute : attributes) {
         const auto value = toAttributeValue(attribute.value);
         if (!value) {
@@ -121,7 +123,10 @@ void applyAttributes(UIResponder& object, const std::vector<StoryboardAttribute>
                            ") is not an attribute value: " + attribute.value.dump());
             continue;
         }
-        if (!object.setInspectable(attribute.key, *value)) reportUndefinedKey(object, attribute.key);
+        if (!object.setInspectable(attribute.key, *value) &&
+            !registry.setExtensionInspectable(object, attribute.key, *value)) {
+            reportUndefinedKey(object, attribute.key);
+        }
     }
 }
 
@@ -206,7 +211,7 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
     controller->storyboard_ = shared_from_this();
     controller->storyboardView_ = blueprint->view;
     if (blueprint->tabBarItem) controller->tabBarItem() = *blueprint->tabBarItem;
-    applyAttributes(*controller, blueprint->attributes);
+    applyAttributes(*controller, blueprint->attributes, *registry_);
 
     if (!blueprint->viewControllers.empty()) {
         if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
@@ -298,7 +303,7 @@ void Storyboard::connect(const std::vector<LoadedView>& loaded, UIResponder& own
             }
         }
     }
-    for (const auto& [view, blueprint] : loaded) applyAttributes(*view, blueprint->attributes);
+    for (const auto& [view, blueprint] : loaded) applyAttributes(*view, blueprint->attributes, *registry_);
     for (const auto& [view, blueprint] : loaded) view->awakeFromNib();
 }
 

@@ -170,6 +170,32 @@ TEST_F(StoryboardTest, SceneViewLoadsWithOutletsAndAttributesInFileOrderBeforeVi
     EXPECT_EQ(home->view()->subviews().size(), 4u);  // the unknown class became a plain view
 }
 
+TEST_F(StoryboardTest, KeysThatAnExtensionAddsToAClassAreTakenWhereTheClassRefusesThem) {
+    std::vector<std::string> seen;
+    registry->addInspectableExtension<UILabel>("shoutColor", [&seen](UILabel& label, const AttributeValue& value) {
+        const auto color = value.asColor();
+        if (!color) return false;
+        label.setTextColor(*color);
+        seen.push_back(*label.text());
+        return true;
+    });
+    write("extended", R"({"class": "UIViewController", "view": {"subviews": [
+        {"class": "UILabel", "attributes": [{"key": "text", "value": "first"}, {"key": "shoutColor", "value": {"color": "#00FF00"}}]},
+        {"class": "UILabel", "attributes": [{"key": "shoutColor", "value": "loud"}]},
+        {"class": "UIView", "attributes": [{"key": "shoutColor", "value": {"color": "#00FF00"}}]}
+    ]}})");
+    auto screen = storyboard->instantiateViewController("extended");
+    ASSERT_NE(screen, nullptr);
+    const auto views = screen->view()->subviews();
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(std::dynamic_pointer_cast<UILabel>(views[0])->textColor(), Color(0, 1, 0, 1));
+    EXPECT_EQ(seen, std::vector<std::string>{"first"});
+    EXPECT_TRUE(consoleHas("Failed to set (shoutColor) user defined inspected property on (UILabel)"))
+        << "a value the extension does not take";
+    EXPECT_TRUE(consoleHas("Failed to set (shoutColor) user defined inspected property on (UIView)"))
+        << "a class the extension does not extend";
+}
+
 TEST_F(StoryboardTest, ContainersGetTheirChildScenes) {
     auto tabs = std::dynamic_pointer_cast<UITabBarController>(storyboard->instantiateInitialViewController());
     ASSERT_NE(tabs, nullptr);
