@@ -81,7 +81,7 @@ void paintButton(PaintContext& context, const uikit::UIButton& button)
 
 void paintImageView(PaintContext& context, const uikit::UIImageView& imageView)
 {
-    if (const auto& image = imageView.image()) {
+    if (const auto& image = imageView.displayedImage()) {
         ViewContentPainter::drawImage(context, *image, imageView.bounds(), imageView.contentMode());
     }
 }

@@ -3,10 +3,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UIKit/UIScreen.h"
 
 namespace platform::uikit {
 
@@ -117,8 +120,21 @@ std::optional<UIImage> UIImage::fromFile(const std::filesystem::path& path) {
 }
 
 std::optional<UIImage> UIImage::named(const std::string& name) {
-    const auto path = foundation::Bundle::main().imagePathNamed(name);
-    return path ? fromFile(*path) : std::nullopt;
+    const auto& bundle = foundation::Bundle::main();
+    // The variant drawn for the screen's scale first ("<name>@2x" on a 2x screen, the plain name
+    // standing for 1x), then the sharper ones, then the coarser ones.
+    const std::string_view text = name;
+    const bool hasExtension = text.ends_with(".png") || text.ends_with(".jpg") || text.ends_with(".jpeg");
+    const int screenScale = std::clamp(static_cast<int>(std::ceil(UIScreen::main().scale())), 1, 3);
+    std::vector<int> scales;
+    for (int s = screenScale; s <= 3; ++s) scales.push_back(s);
+    for (int s = screenScale - 1; s >= 1; --s) scales.push_back(s);
+    for (const int s : scales) {
+        if (hasExtension && s != 1) continue;
+        const auto path = bundle.imagePathNamed(s == 1 ? name : name + "@" + std::to_string(s) + "x");
+        if (path) return fromFile(*path);
+    }
+    return std::nullopt;
 }
 
 CGSize UIImage::size() const { return {bitmap_->width / bitmap_->scale, bitmap_->height / bitmap_->scale}; }

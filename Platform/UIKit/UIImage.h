@@ -22,6 +22,8 @@ public:
     // extension sets the scale.
     static std::optional<UIImage> fromFile(const std::filesystem::path& path);
     // An image of the app's image resources (the main bundle's named images); empty when missing.
+    // Of "<name>@3x", "<name>@2x" and "<name>" (1x) it takes the one drawn for the main screen's
+    // scale, else the nearest sharper one, else the nearest coarser one.
     static std::optional<UIImage> named(const std::string& name);
 
     // Size in points (pixels divided by scale).

@@ -105,6 +105,15 @@ bool UILabel::setInspectable(const std::string& key, const AttributeValue& value
         }
         return false;
     }
+    if (key == "boldFont") {
+        if (auto flag = value.asBool()) {
+            auto font = font_;
+            font.bold = *flag;
+            setFont(font);
+            return true;
+        }
+        return false;
+    }
     if (key == "textAlignment") {
         if (auto number = value.asInteger(); number && *number >= 0 && *number <= 4) {
             return setTextAlignment(static_cast<NSTextAlignment>(*number)), true;

@@ -31,7 +31,7 @@ public:
     CGSize intrinsicContentSize() const override;
     CGSize sizeThatFits(CGSize size) const override;
 
-    // Keys: "text", "textColor", "fontSize", "textAlignment" (number or "left", "center",
+    // Keys: "text", "textColor", "fontSize", "boldFont", "textAlignment" (number or "left", "center",
     // "right", "justified", "natural"), "numberOfLines", and the view's.
     bool setInspectable(const std::string& key, const AttributeValue& value) override;
 

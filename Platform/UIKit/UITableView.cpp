@@ -193,6 +193,7 @@ void UITableView::updateVisibleViews(bool rebuild) {
 void UITableView::reloadData() {
     const auto keep = weak_from_this().lock();
     loaded_ = true;
+    selected_.reset();  // the rows may be others now
     computeLayout();
     updateVisibleViews(true);
 }

@@ -76,7 +76,8 @@ public:
     std::shared_ptr<UITableViewCell> dequeueReusableCell(const std::string& reuseIdentifier,
                                                          const IndexPath& indexPath);
 
-    // Asks the data source again for everything and rebuilds the visible cells (now).
+    // Asks the data source again for everything and rebuilds the visible cells (now). The selection
+    // is dropped.
     void reloadData();
     std::int64_t numberOfSections() const;
     std::int64_t numberOfRowsInSection(std::int64_t section) const;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/UIKit/UIActivityIndicatorView.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIImage.h"
@@ -186,6 +187,56 @@ TEST_F(ControlsTest, ImageFilesTakeTheirScaleFromTheName) {
 
     auto view = std::make_shared<UIImageView>(image);
     EXPECT_EQ(view->frame(), CGRect(0, 0, 1.5, 1));
+}
+
+TEST_F(ControlsTest, NamedImagesComeInTheScreensScale) {
+    pravix::test::TempDir resources;
+    const auto bytes = encodedTestImage("png");
+    std::filesystem::create_directories(resources.path() / "Images");
+    for (const char* name : {"icon.png", "icon@2x.png", "icon@3x.png", "flat.png", "sharp@3x.png"}) {
+        std::ofstream(resources.path() / "Images" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    platform::foundation::Bundle::configureMain("com.example.test", resources.path());
+    struct Case {
+        const char* name;
+        double screenScale;
+        double imageScale;  // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"icon", 1, 1}, {"icon", 2, 2}, {"icon", 3, 3}, {"icon", 2.5, 3},
+        {"flat", 3, 1},   // only the 1x drawing: taken at any scale
+        {"sharp", 1, 3},  // only a sharper one: taken too
+        {"icon.png", 3, 1},  // a file name is taken as it is
+        {"missing", 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.screenScale));
+        platform::foundation::Device::current().setMainScreen({390, 844, c.screenScale});
+        const auto image = UIImage::named(c.name);
+        EXPECT_EQ(image ? image->scale() : 0, c.imageScale);
+    }
+    platform::foundation::Bundle::configureMain(std::nullopt, {});
+}
+
+TEST_F(ControlsTest, ALabelsFontTurnsBoldByKey) {
+    auto label = std::make_shared<UILabel>();
+    ASSERT_TRUE(label->setInspectable("fontSize", 28));
+    ASSERT_TRUE(label->setInspectable("boldFont", true));
+    EXPECT_EQ(label->font(), UIFont::boldSystemFont(28));
+    EXPECT_FALSE(label->setInspectable("boldFont", "heavy"));
+}
+
+TEST_F(ControlsTest, ImageViewsShowTheirHighlightedImageWhileHighlighted) {
+    const auto normal = UIImage::fromData(encodedTestImage("png"));
+    const auto highlighted = UIImage::fromData(encodedTestImage("jpeg"));
+    auto view = std::make_shared<UIImageView>(normal, highlighted);
+    EXPECT_EQ(view->frame(), CGRect(0, 0, 3, 2)) << "sized to the image";
+    EXPECT_EQ(view->displayedImage(), normal);
+    ASSERT_TRUE(view->setInspectable("highlighted", true));
+    EXPECT_EQ(view->displayedImage(), highlighted);
+    view->setHighlightedImage(std::nullopt);
+    EXPECT_EQ(view->displayedImage(), normal) << "nothing to show instead";
 }
 
 }  // namespace

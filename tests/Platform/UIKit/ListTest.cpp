@@ -91,6 +91,11 @@ TEST_F(ListTest, TapSelectsARowAndTellsTheDelegate) {
 
     table->selectRowAtIndexPath(IndexPath::forRow(0, 0), false);  // in code: the delegate is not told
     EXPECT_EQ(rows->selected.size(), 1u);
+
+    // A reload drops the selection: the rows may be others now.
+    table->reloadData();
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    for (const auto& shown : table->visibleCells()) EXPECT_FALSE(shown->isSelected());
 }
 
 TEST_F(ListTest, UnregisteredIdentifierGivesNoCell) {

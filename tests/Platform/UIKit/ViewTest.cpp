@@ -1,5 +1,6 @@
 #include "tests/Platform/UIKit/UIKitTestSupport.h"
 
+#include "Platform/UIKit/NSLayoutConstraint.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -171,6 +172,22 @@ public:
         context->strokePath();
     }
 };
+
+TEST_F(ViewTest, AChangedConstraintLaysItsViewOutAgain) {
+    auto view = std::make_shared<UIView>(CGRect{0, 0, 100, 100});
+    view->layoutIfNeeded();
+    ASSERT_FALSE(view->needsLayout());
+    NSLayoutConstraint constraint(24);
+    constraint.setConstant(30);  // no view yet: only the value changes
+    EXPECT_EQ(constraint.constant(), 30);
+    constraint.setView(view);
+    constraint.setConstant(68);
+    EXPECT_EQ(constraint.constant(), 68);
+    EXPECT_TRUE(view->needsLayout());
+    view.reset();
+    constraint.setConstant(1);  // the view has gone: nothing to lay out
+    EXPECT_EQ(constraint.view(), nullptr);
+}
 
 TEST_F(ViewTest, DrawPassRecordsIntoTheGivenContext) {
     auto view = std::make_shared<DashedLine>(CGRect{5, 5, 100, 2});
