@@ -1,5 +1,6 @@
 #include "Pravix/Views/LayerStyle.h"
 
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UIKit/UIColor.h"
 
 namespace pravix::layerstyle {
@@ -21,6 +22,8 @@ float shadowOpacity(const CALayer& layer) { return layer.shadowOpacity(); }
 void setShadowOpacity(CALayer& layer, float opacity) { layer.setShadowOpacity(opacity); }
 float shadowRadius(const CALayer& layer) { return static_cast<float>(layer.shadowRadius()); }
 void setShadowRadius(CALayer& layer, float radius) { layer.setShadowRadius(radius); }
+
+void queue(std::function<void()> step) { platform::dispatch::MainQueue::shared().async(std::move(step)); }
 
 namespace {
 
@@ -45,20 +48,20 @@ bool withFloat(const AttributeValue& value, void (*apply)(CALayer&, float), CALa
 
 }  // namespace
 
-bool setAttribute(CALayer& layer, const std::string& key, const AttributeValue& value, Keys keys) {
-    if (key == "cornerRadius") return withFloat(value, setCornerRadius, layer);
-    if (key == "shadowOpacity") return withFloat(value, setShadowOpacity, layer);
-    if (key == "shadowRadius") return withFloat(value, setShadowRadius, layer);
-    if (key == "shadowColor") return withColor(value, setShadowColor, layer);
-    if (key == "shadowOffset") {
+bool setAttribute(CALayer& layer, const std::string& key, const AttributeValue& value, LayerStyleKeys keys) {
+    const auto has = [keys](LayerStyleKeys wanted) { return offers(keys, wanted); };
+    if (key == "cornerRadius" && has(LayerStyleKeys::cornerRadius)) return withFloat(value, setCornerRadius, layer);
+    if (key == "borderWidth" && has(LayerStyleKeys::borderWidth)) return withFloat(value, setBorderWidth, layer);
+    if (key == "borderColor" && has(LayerStyleKeys::borderColor)) return withColor(value, setBorderColor, layer);
+    if (key == "shadowOpacity" && has(LayerStyleKeys::shadowOpacity)) return withFloat(value, setShadowOpacity, layer);
+    if (key == "shadowRadius" && has(LayerStyleKeys::shadowRadius)) return withFloat(value, setShadowRadius, layer);
+    if (key == "shadowColor" && has(LayerStyleKeys::shadowColor)) return withColor(value, setShadowColor, layer);
+    if (key == "shadowOffset" && has(LayerStyleKeys::shadowOffset)) {
         const auto size = value.asSize();
         if (!size) return false;
         setShadowOffset(layer, *size);
         return true;
     }
-    if (keys == Keys::withoutBorder) return false;
-    if (key == "borderWidth") return withFloat(value, setBorderWidth, layer);
-    if (key == "borderColor") return withColor(value, setBorderColor, layer);
     return false;
 }
 

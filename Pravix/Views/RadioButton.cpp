@@ -1,18 +1,16 @@
 #include "Pravix/Views/RadioButton.h"
 
 #include "Platform/Dispatch/MainQueue.h"
-#include "Pravix/Views/LayerStyle.h"
 
 namespace pravix {
 
 using platform::uikit::AttributeValue;
 using platform::uikit::CGRect;
-using platform::uikit::CGSize;
 using platform::uikit::Color;
 using platform::uikit::UIViewAnimationOptions;
 
 RadioButton::RadioButton() = default;
-RadioButton::RadioButton(const CGRect& frame) : UIButton(frame) {}
+RadioButton::RadioButton(const CGRect& frame) : LayerStyled(frame) {}
 
 void RadioButton::setStatus(bool status) {
     status_ = status;
@@ -74,32 +72,14 @@ void RadioButton::layoutSubviews() {
     addSubview(knob_);
 }
 
-float RadioButton::cornerRadius() const { return layerstyle::cornerRadius(*layer()); }
-void RadioButton::setCornerRadius(float radius) { layerstyle::setCornerRadius(*layer(), radius); }
 double RadioButton::borderWidth() const { return layer()->borderWidth(); }
 void RadioButton::setBorderWidth(double width) { layer()->setBorderWidth(width); }
-Color RadioButton::borderColor() const { return layerstyle::borderColor(*layer()); }
-void RadioButton::setBorderColor(std::optional<Color> color) { layerstyle::setBorderColor(*layer(), color); }
-CGSize RadioButton::shadowOffset() const { return layerstyle::shadowOffset(*layer()); }
-void RadioButton::setShadowOffset(CGSize offset) { layerstyle::setShadowOffset(*layer(), offset); }
-Color RadioButton::shadowColor() const { return layerstyle::shadowColor(*layer()); }
-void RadioButton::setShadowColor(std::optional<Color> color) { layerstyle::setShadowColor(*layer(), color); }
-float RadioButton::shadowOpacity() const { return layerstyle::shadowOpacity(*layer()); }
-void RadioButton::setShadowOpacity(float opacity) { layerstyle::setShadowOpacity(*layer(), opacity); }
-float RadioButton::shadowRadius() const { return layerstyle::shadowRadius(*layer()); }
-void RadioButton::setShadowRadius(float radius) { layerstyle::setShadowRadius(*layer(), radius); }
-
-void RadioButton::setRoundCorners(bool round) {
-    roundCorners_ = round;
-    currentCornerRadius_ = layerstyle::cornerRadius(*layer());
-    layer()->setCornerRadius(round ? frame().size.width / 2 : static_cast<double>(*currentCornerRadius_));
-}
 
 bool RadioButton::setInspectable(const std::string& key, const AttributeValue& value) {
-    if (key == "status" || key == "roundCorners") {
+    if (key == "status") {
         const auto flag = value.asBool();
         if (!flag) return false;
-        key == "status" ? setStatus(*flag) : setRoundCorners(*flag);
+        setStatus(*flag);
         return true;
     }
     if (key == "themeColor" || key == "disabledColor") {
@@ -114,8 +94,7 @@ bool RadioButton::setInspectable(const std::string& key, const AttributeValue& v
         setBorderWidth(*width);
         return true;
     }
-    if (layerstyle::setAttribute(*layer(), key, value, layerstyle::Keys::withoutBorder)) return true;
-    return UIButton::setInspectable(key, value);
+    return LayerStyled::setInspectable(key, value);
 }
 
 }  // namespace pravix

@@ -7,15 +7,20 @@
 
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIColor.h"
+#include "Pravix/Views/LayerStyle.h"
 
 namespace pravix {
+
+// The layer style keys of the radio button besides its own 64-bit "borderWidth".
+inline constexpr LayerStyleKeys radioButtonLayerStyleKeys =
+    LayerStyleKeys::cornerRadius | LayerStyleKeys::roundCorners | shadowLayerStyleKeys;
 
 // A ring (the layer's border) with an inner dot, the knob, that grows to fill the ring when the
 // button is selected and shrinks to nothing when it is not. Ring and dot take `themeColor` when
 // selected and `disabledColor` when not. Every change of `status` shows itself through a knob
 // animation queued on the main queue, so the new state appears after the current turn of the
 // main loop. Main queue only.
-class RadioButton : public platform::uikit::UIButton {
+class RadioButton : public LayerStyled<platform::uikit::UIButton, radioButtonLayerStyleKeys> {
 public:
     RadioButton();
     explicit RadioButton(const platform::uikit::CGRect& frame);
@@ -40,25 +45,9 @@ public:
     // and knob corner radius for `status`.
     void layoutKnob(bool status);
 
-    // Layer style; the border width is a 64-bit length here.
-    float cornerRadius() const;
-    void setCornerRadius(float radius);
+    // The border width is a 64-bit length here, passed to the layer unchanged.
     double borderWidth() const;
     void setBorderWidth(double width);
-    platform::uikit::Color borderColor() const;
-    void setBorderColor(std::optional<platform::uikit::Color> color);
-    platform::uikit::CGSize shadowOffset() const;
-    void setShadowOffset(platform::uikit::CGSize offset);
-    platform::uikit::Color shadowColor() const;
-    void setShadowColor(std::optional<platform::uikit::Color> color);
-    float shadowOpacity() const;
-    void setShadowOpacity(float opacity);
-    float shadowRadius() const;
-    void setShadowRadius(float radius);
-    // Applied at once: half the frame width when true, the radius it had when false.
-    bool roundCorners() const { return roundCorners_; }
-    void setRoundCorners(bool round);
-    std::optional<float> currentCornerRadius() const { return currentCornerRadius_; }
 
     // Not used by the app; kept for the storyboard's cells.
     std::optional<platform::uikit::IndexPath> indexPath;
@@ -81,10 +70,8 @@ private:
 
     std::shared_ptr<platform::uikit::UIView> knob_ = std::make_shared<platform::uikit::UIView>();
     bool status_ = false;
-    std::optional<float> currentCornerRadius_;
     platform::uikit::Color themeColor_ = platform::uikit::UIColor::systemRed();
     platform::uikit::Color disabledColor_ = platform::uikit::UIColor::systemGray();
-    bool roundCorners_ = false;
 };
 
 }  // namespace pravix

@@ -6,7 +6,8 @@ class ClassRegistry;
 
 namespace pravix {
 
-// Registers the view kit's classes under their own names, for the storyboard.
+// Registers the view kit's classes under their own names, and the text fields' placeholder colour
+// key, for the storyboard.
 void registerViewKitClasses(platform::uikit::ClassRegistry& registry);
 
 }  // namespace pravix
