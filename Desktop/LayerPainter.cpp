@@ -128,24 +128,33 @@ void LayerPainter::paintBorder(cairo_t* cr, const qc::CALayer& layer)
     cairo_stroke(cr);
 }
 
-void LayerPainter::clipToMask(cairo_t* cr, const qc::CALayer& layer)
+bool LayerPainter::beginMask(cairo_t* cr, const qc::CALayer& layer)
 {
+    if (!layer.mask()) {
+        return false;
+    }
+    cairo_push_group(cr);
+    return true;
+}
+
+void LayerPainter::endMask(cairo_t* cr, const qc::CALayer& layer)
+{
+    cairo_pattern_t* content = cairo_pop_group(cr);
     const auto mask = layer.mask();
-    if (!mask) {
-        return;
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    if (mask && !mask->isHidden()) {
+        const qc::CGRect frame = mask->frame();
+        cairo_save(cr);
+        cairo_translate(cr, frame.minX() - mask->bounds().minX(), frame.minY() - mask->bounds().minY());
+        paintBackground(cr, *mask);
+        paintContent(cr, *mask);
+        cairo_restore(cr);
     }
-    const qc::CGRect frame = mask->frame();
-    cairo_save(cr);
-    cairo_translate(cr, frame.minX() - mask->bounds().minX(), frame.minY() - mask->bounds().minY());
-    cairo_new_path(cr);
-    const auto* shape = dynamic_cast<const qc::CAShapeLayer*>(mask.get());
-    if (shape != nullptr && shape->path()) {
-        cairodraw::appendPath(cr, *shape->path());
-    } else {
-        cairodraw::roundedRect(cr, mask->bounds(), mask->cornerRadius());
-    }
-    cairo_restore(cr);  // the path stays in device space; only the transform goes back
-    cairo_clip(cr);
+    cairo_pattern_t* alpha = cairo_pop_group(cr);
+    cairo_set_source(cr, content);
+    cairo_mask(cr, alpha);
+    cairo_pattern_destroy(alpha);
+    cairo_pattern_destroy(content);
 }
 
 void LayerPainter::clipToBounds(cairo_t* cr, const qc::CALayer& layer)

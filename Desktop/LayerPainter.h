@@ -8,8 +8,9 @@ namespace pravix::desktop {
 
 // Paints what a layer itself shows, in the layer's bounds space (its bounds origin at the top
 // left of its frame): the drop shadow, the background with rounded corners, the content of shape
-// and gradient layers, and the border, which lies above everything else of the layer. Clips
-// restrict what follows to the layer's mask or rounded bounds.
+// and gradient layers, and the border, which lies above everything else of the layer. A mask cuts
+// what the layer and its sublayers paint by the alpha of its own pixels; a clip restricts what
+// follows to the layer's rounded bounds.
 class LayerPainter {
 public:
     static void paintShadow(cairo_t* cr, const platform::quartzcore::CALayer& layer);
@@ -18,7 +19,12 @@ public:
     static void paintContent(cairo_t* cr, const platform::quartzcore::CALayer& layer);
     static void paintBorder(cairo_t* cr, const platform::quartzcore::CALayer& layer);
 
-    static void clipToMask(cairo_t* cr, const platform::quartzcore::CALayer& layer);
+    // With a mask, everything painted between beginMask and endMask is collected and then shown
+    // through the mask: what the mask layer paints at its frame (its background and its gradient or
+    // shape), of which only the alpha counts. beginMask answers whether it started collecting; pair
+    // each true answer with one endMask.
+    static bool beginMask(cairo_t* cr, const platform::quartzcore::CALayer& layer);
+    static void endMask(cairo_t* cr, const platform::quartzcore::CALayer& layer);
     static void clipToBounds(cairo_t* cr, const platform::quartzcore::CALayer& layer);
 };
 

@@ -180,8 +180,8 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
         if (pass.painting()) {
             LayerPainter::paintShadow(cr, layer);
         }
-        LayerPainter::clipToMask(cr, layer);
     }
+    const bool masked = cr != nullptr && LayerPainter::beginMask(cr, layer);
     if (layer.mask()) {
         pass.clip = intersection(pass.clip, layer.mask()->frame().offsetBy(pass.offset.x, pass.offset.y));
     }
@@ -215,6 +215,9 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
             ChromePainter::paintOverContent(*pass.context, *view, controller);
         }
         LayerPainter::paintBorder(cr, layer);
+    }
+    if (masked) {
+        LayerPainter::endMask(cr, layer);
     }
     if (cr != nullptr) {
         if (group) {
