@@ -16,7 +16,7 @@ void registerWebScreenClasses(platform::uikit::ClassRegistry& registry) {
     registry.addController<Tab2WVC>("Tab2WVC");
     registry.addController<PreferencesViewController>("PreferencesViewController");
     registry.addController<LanguageViewController>("LanguageViewController");
-    registry.addController<SettingsViewController>("SettingsViewController");
+    SettingsViewController::registerStoryboardClasses(registry);
     registry.addView<platform::webkit::WKWebView>("WKWebView");
 }
 

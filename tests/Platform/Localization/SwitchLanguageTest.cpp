@@ -10,6 +10,7 @@
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Platform/UIKit/UIWindowScene.h"
+#include "tests/support/KeyWindowMaker.h"
 
 namespace {
 
@@ -19,16 +20,7 @@ using platform::dispatch::MainQueue;
 using platform::localization::LanguageSwitcher;
 using platform::localization::SemanticContentAttribute;
 
-class WindowMaker : public uikit::UIWindowSceneDelegate {
-public:
-    void sceneWillConnectToSessionOptions(const std::shared_ptr<uikit::UIScene>& scene, const uikit::UISceneSession&,
-                                          const uikit::UISceneConnectionOptions&) override {
-        window = std::make_shared<uikit::UIWindow>(std::dynamic_pointer_cast<uikit::UIWindowScene>(scene));
-        window->setRootViewController(std::make_shared<uikit::UIViewController>());
-        window->makeKeyAndVisible();
-    }
-    std::shared_ptr<uikit::UIWindow> window;
-};
+using WindowMaker = pravix::test::KeyWindowMaker;
 
 class SwitchLanguageTest : public ::testing::Test {
 protected:

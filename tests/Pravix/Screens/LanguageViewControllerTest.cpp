@@ -28,6 +28,7 @@
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/Views/ViewKitClasses.h"
+#include "tests/support/KeyWindowMaker.h"
 #include "tests/support/TempDir.h"
 
 namespace pravix {
@@ -45,16 +46,7 @@ constexpr const char* listAnswer =
     R"({"languages":[{"code":"en","name":"English"},{"code":"fr","name":"Français"},)"
     R"({"code":"zh-CN","name":"中文"},{"code":"iw","name":"עברית"}],"screens":{"skip":null,"count":3}})";
 
-class WindowMaker : public uikit::UIWindowSceneDelegate {
-public:
-    void sceneWillConnectToSessionOptions(const std::shared_ptr<uikit::UIScene>& scene, const uikit::UISceneSession&,
-                                          const uikit::UISceneConnectionOptions&) override {
-        window = std::make_shared<uikit::UIWindow>(std::dynamic_pointer_cast<uikit::UIWindowScene>(scene));
-        window->setRootViewController(std::make_shared<uikit::UIViewController>());
-        window->makeKeyAndVisible();
-    }
-    std::shared_ptr<uikit::UIWindow> window;
-};
+using WindowMaker = pravix::test::KeyWindowMaker;
 
 class LanguageScreenTest : public ::testing::Test {
 protected:
