@@ -156,6 +156,13 @@ void AppSession::stopApp() {
     }
 }
 
+std::optional<pid_t> AppSession::appProcessId() const {
+    if (!app_) {
+        return std::nullopt;
+    }
+    return app_->pid();
+}
+
 std::optional<PageReport> AppSession::waitForReport(const std::string& name, std::size_t from,
                                                     std::chrono::milliseconds timeout) {
     if (!app_) {

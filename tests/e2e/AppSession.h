@@ -50,6 +50,8 @@ public:
     bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
     // Stops the app (and leaves the endpoint stand-in running).
     void stopApp();
+    // The running app's process id, if it runs.
+    std::optional<pid_t> appProcessId() const;
 
     // Waits for the next report of that name at or after console line `from`.
     std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,
