@@ -279,6 +279,12 @@ TEST_F(SettingsScreenTest, OtherDevicesTakeHalfAgainAsMuchSpace) {
     const auto version = std::dynamic_pointer_cast<settingCell2>(list->cellForRowAtIndexPath(IndexPath::forRow(versionRow, 0)));
     EXPECT_EQ(version->viewTopConstraint.lock()->constant(), 35);
     EXPECT_EQ(version->labelTopConstraint.lock()->constant(), 22.5);
+    // The share sheet is a popover that points at the settings screen.
+    tap(*settings, tellAFriend);
+    const auto sheet = std::dynamic_pointer_cast<uikit::UIActivityViewController>(settings->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->popoverPresentationController());
+    EXPECT_EQ(sheet->popoverPresentationController()->sourceView.lock(), settings->view());
 }
 
 TEST_F(SettingsScreenTest, SeparatorsCloseEachGroup) {

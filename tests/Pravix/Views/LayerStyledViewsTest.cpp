@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UIKit/ClassRegistry.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Pravix/Views/BaseButton.h"
 #include "Pravix/Views/BaseImageView.h"
@@ -16,6 +17,7 @@
 #include "Pravix/Views/StandardImageView.h"
 #include "Pravix/Views/StandardLabel.h"
 #include "Pravix/Views/StandardTableView.h"
+#include "Pravix/Views/ViewKitClasses.h"
 
 namespace pravix {
 namespace {
@@ -164,6 +166,18 @@ TEST(LayerStyleKeys, EachClassTakesItsOwnSet) {
     // A value of the wrong kind is refused.
     EXPECT_FALSE(std::make_shared<BaseButton>()->setInspectable("cornerRadius", "round"));
     EXPECT_FALSE(std::make_shared<BaseButton>()->setInspectable("roundCorners", "yes"));
+}
+
+TEST(ViewKitClasses, AreRegisteredUnderTheirOwnNames) {
+    uikit::ClassRegistry registry;
+    registerViewKitClasses(registry);
+    for (const char* name : {"BaseButton", "StandardButton", "BaseImageView", "StandardImageView", "StandardView",
+                             "StandardLabel", "StandardTableView", "StandardTextView", "BaseSwitch", "DashedLineView",
+                             "DashedBorderView", "FadingView", "RadioButton"}) {
+        const auto view = registry.makeView(name);
+        ASSERT_TRUE(view) << name;
+        EXPECT_EQ(view->className(), name);
+    }
 }
 
 TEST(LayerStyledButtons, KeepAnIndexPathAndTheirButtonBehaviour) {
