@@ -44,22 +44,21 @@ TEST_F(SettingsScreen, OpensFromThePageAndItsPrivacyRowShowsTheLegalPage) {
     ASSERT_TRUE(driver.findWindowOf(*session.appProcessId())) << driver.problem();
 
     // The sheet is up once the first row's icon shows on its black backing.
-    std::optional<WindowPicture> shown;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        shown = driver.picture();
-        if (shown && isDark(shown->at(firstIconX - 12, firstIconY)) && isDark(shown->at(firstIconX + 12, firstIconY))) {
-            break;
+    bool up = false;
+    for (int attempt = 0; attempt < 150 && !up; ++attempt) {
+        const auto strip = driver.picture(firstIconX - 12, firstIconY, 25, 1);
+        up = strip && isDark(strip->at(0, 0)) && isDark(strip->at(24, 0));
+        if (!up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        shown.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(shown) << "the settings list did not show\n" << session.transcript();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the last frame settle
-    shown = driver.picture();
+    ASSERT_TRUE(up) << "the settings list did not show\n" << session.transcript();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the last frame settle
+    const auto shown = driver.picture();
     ASSERT_TRUE(shown);
     const auto picture = pictureFolder() / "settings-screen.png";
     EXPECT_TRUE(shown->save(picture)) << picture;
-    // The icon is drawn in white on the backing, and the title runs to its right.
+    // The icon is drawn in white on its backing.
     int light = 0;
     for (int y = firstIconY - 10; y < firstIconY + 10; ++y) {
         for (int x = firstIconX - 10; x < firstIconX + 10; ++x) {

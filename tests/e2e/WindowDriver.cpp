@@ -128,23 +128,30 @@ std::optional<WindowPicture> WindowDriver::picture() {
     if (display_ == nullptr || window_ == 0) {
         return std::nullopt;
     }
-    XSync(display_, False);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
         return std::nullopt;
     }
-    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    return picture(0, 0, attributes.width, attributes.height);
+}
+
+std::optional<WindowPicture> WindowDriver::picture(int x, int y, int width, int height) {
+    if (display_ == nullptr || window_ == 0 || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, window_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) {
         return std::nullopt;
     }
     WindowPicture picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
+    picture.width = width;
+    picture.height = height;
     picture.rgb.reserve(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
             picture.rgb.push_back(static_cast<std::uint8_t>(channel(pixel, image->red_mask)));
             picture.rgb.push_back(static_cast<std::uint8_t>(channel(pixel, image->green_mask)));
             picture.rgb.push_back(static_cast<std::uint8_t>(channel(pixel, image->blue_mask)));

@@ -45,7 +45,9 @@ public:
     // Waits for the largest shown window of process `pid`; false when none shows in time.
     bool findWindowOf(pid_t pid, double timeoutSeconds = 30);
 
+    // The whole window, or the part of it from (x, y) of that size.
     std::optional<WindowPicture> picture();
+    std::optional<WindowPicture> picture(int x, int y, int width, int height);
     bool click(int x, int y);
     bool pressKey(const std::string& keyName);
 
