@@ -63,7 +63,9 @@ function(pravix_test name)
   pravix_warnings(${name})
   pravix_sanitize(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
+  # Cases are listed by their names alone (every parameterised suite has a name generator), never
+  # with a printout of their parameter values.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}"
     ENVIRONMENT "PRAVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PRAVIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

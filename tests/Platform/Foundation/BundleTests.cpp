@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Console.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"Pages/../../secret", "html", std::nullopt},
                       LookupCase{"newplayer/../home", "html", std::nullopt},
                       LookupCase{"home", "/../../secret.html", std::nullopt},
-                      LookupCase{"/etc/hostname", "", std::nullopt}));
+                      LookupCase{"/etc/hostname", "", std::nullopt}),
+    pravix::test::numberedBy([](const LookupCase& c) {
+        return (c.relativePath ? "finds " : "refuses ") + c.name + " " + c.type;
+    }));
 
 TEST_F(BundleTest, ResourceURLsTakeAPageQueryRelativeToThem) {
     auto page = bundle().urlForResource("newplayer/recipeDetail", "html");

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/JsonEncoder.h"
 #include "Platform/Foundation/JsonKeyConversion.h"
 #include "Platform/Foundation/JsonSerialization.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"double given text", R"({"id":1,"title":"t","rating":"4","createdDate":0})", JsonError::Kind::TypeMismatch, "rating"},
         FailureCase{"date given text", R"({"id":1,"title":"t","rating":0,"createdDate":"2001-01-01"})", JsonError::Kind::TypeMismatch, "createdDate"},
         FailureCase{"text given object", noteWith(R"("id":1,"comment":{})"), JsonError::Kind::TypeMismatch, "comment"},
-        FailureCase{"string not UTF-8", noteWith("\"id\":1,\"comment\":\"\xC3\""), JsonError::Kind::DataCorrupted, ""}));
+        FailureCase{"string not UTF-8", noteWith("\"id\":1,\"comment\":\"\xC3\""), JsonError::Kind::DataCorrupted, ""}),
+    pravix::test::namedBy([](const FailureCase& c) { return c.name; }));
 
 struct IntegerCase {
     std::string text;
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Float texts with an exact integer value are integers, as on the platform.
                       IntegerCase{"5.0", 5}, IntegerCase{"1e2", 100}, IntegerCase{"-0.0", 0},
                       IntegerCase{"0.5", std::nullopt}, IntegerCase{"\"5\"", std::nullopt},
-                      IntegerCase{"null", std::nullopt}));
+                      IntegerCase{"null", std::nullopt}),
+    pravix::test::numberedBy([](const IntegerCase& c) { return (c.expected ? "takes " : "refuses ") + c.text; }));
 
 TEST(JsonIntegerWidthTest, NarrowIntegersCheckTheirOwnRange) {
     EXPECT_TRUE(JsonDecoder().decode<std::int32_t>("2147483647"));
@@ -302,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonDoubleFormatTest,
                                            NumberCase{732239123.4567891, "732239123.4567891"},
                                            NumberCase{0.0001, "0.0001"}, NumberCase{0.00001, "1e-05"},
                                            NumberCase{9007199254740992.0, "9007199254740992"},
-                                           NumberCase{1e20, "1e+20"}));
+                                           NumberCase{1e20, "1e+20"}),
+                         pravix::test::numberedBy([](const NumberCase& c) { return c.text; }));
 
 TEST(JsonSerializationTest, EscapesControlCharactersAndKeepsOtherText) {
     auto text = JsonSerialization::data(JsonValue(std::string("\t\x01\x1f\x7f\\\u00e9\U0001F600")));
@@ -336,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"[1,]", false, false}, ParseCase{"// note\n{}", false, false},
                       ParseCase{"{\"a\":NaN}", false, false}, ParseCase{"{'a':1}", false, false},
                       ParseCase{"{} {}", false, false}, ParseCase{"[\"\xC3\"]", false, false},
-                      ParseCase{"[\"\\ud800\"]", false, false}, ParseCase{"\xEF\xBB\xBF{}", false, true}));
+                      ParseCase{"[\"\\ud800\"]", false, false}, ParseCase{"\xEF\xBB\xBF{}", false, true}),
+    pravix::test::numberedBy([](const ParseCase& c) {
+        return std::string(c.parses ? "parses " : "refuses ") + (c.fragmentsAllowed ? "fragment " : "") + c.text;
+    }));
 
 TEST(JsonParseTest, RefusesNestingDeeperThanThePlatform) {
     std::string ok = std::string(512, '[') + std::string(512, ']');

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/PercentEncoding.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"%F4%90%80%80", std::nullopt}, // above U+10FFFF
                       DecodeCase{"%E2%82", std::nullopt},       // truncated sequence
                       // Raw bytes that are not UTF-8 fail as well.
-                      DecodeCase{"\xFF", std::nullopt}));
+                      DecodeCase{"\xFF", std::nullopt}),
+    pravix::test::numberedBy([](const DecodeCase& c) { return c.input; }));
 
 struct EncodeCase {
     std::string input;
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"\xC3\xA9", "%C3%A9"}, EncodeCase{"line\nbreak", "line%0Abreak"},
         EncodeCase{"-._~!$&'()*+,;=:@/?", "-._~!$&'()*+,;=:@/?"},
         // Text that is not UTF-8 cannot be encoded.
-        EncodeCase{"\xC3", std::nullopt}));
+        EncodeCase{"\xC3", std::nullopt}),
+    pravix::test::numberedBy([](const EncodeCase& c) { return c.input; }));
 
 TEST(CharacterSetTest, QueryAllowedSetIsExactlyThePlatformSet) {
     const std::string kept =

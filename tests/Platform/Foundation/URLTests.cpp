@@ -1,5 +1,6 @@
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/URLComponents.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"http://h/%4", false}, ParseCase{"http://h/a%", false},
                       ParseCase{"http://h:80a/", false}, ParseCase{"http://h:99999/", false},
                       ParseCase{"1http://h", false}, ParseCase{"http://h/[x]", false},
-                      ParseCase{"http://h/a\tb", false}, ParseCase{"http://[::1/", false}));
+                      ParseCase{"http://h/a\tb", false}, ParseCase{"http://[::1/", false}),
+    pravix::test::numberedBy([](const ParseCase& c) { return (c.parses ? "accepts " : "refuses ") + c.text; }));
 
 struct ComponentsCase {
     std::string text;
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComponentsCase{"http://h#", "http", "h", std::nullopt, "", std::nullopt, "", {}},
         ComponentsCase{"mailto:x@y", "mailto", std::nullopt, std::nullopt, "x@y", std::nullopt, std::nullopt,
                        {"x@y"}},
-        ComponentsCase{"http://h%2Dx/", "http", "h-x", std::nullopt, "/", std::nullopt, std::nullopt, {"/"}}));
+        ComponentsCase{"http://h%2Dx/", "http", "h-x", std::nullopt, "/", std::nullopt, std::nullopt, {"/"}}),
+    pravix::test::numberedBy([](const ComponentsCase& c) { return c.text; }));
 
 struct ResolveCase {
     std::string base;
@@ -123,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{kPage, "#top", std::string(kPage) + "#top"},
         ResolveCase{kPage, "detail.html", "file:///opt/pravix/Resources/Pages/detail.html"},
         ResolveCase{std::string(kPage) + "?old=1", "#f", std::string(kPage) + "?old=1#f"},
-        ResolveCase{std::string(kPage) + "?old=1", "?new=2", std::string(kPage) + "?new=2"}));
+        ResolveCase{std::string(kPage) + "?old=1", "?new=2", std::string(kPage) + "?new=2"}),
+    pravix::test::numberedBy([](const ResolveCase& c) { return c.reference; }));
 
 TEST(URLTest, ResolvedURLsKeepTheirBase) {
     auto base = URL::fromString(kPage);

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "tests/support/CaseNames.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FavIdFromURLTest,
                                            FavIdCase{"cat.png", "cat"},
                                            FavIdCase{"no-slash-or-dot", "no-slash-or-dot"},
                                            FavIdCase{"https://img.example/q?u=a/b.c", "b"},
-                                           FavIdCase{"https://img.example/..x..y", "x"}));
+                                           FavIdCase{"https://img.example/..x..y", "x"}),
+                         pravix::test::numberedBy([](const FavIdCase& c) { return std::string(c.url); }));
 
 TEST(FavIdFromURLRandomTest, LastPartEmptyOrOnlyDotsGivesFreshUUIDs) {
     for (const char* url : {"https://img.example/dir/", "https://img.example/...", "", "/", "."}) {
@@ -218,7 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                       dataOf(R"([{"favId":"a","favImageUrl":"u","createdDate":1},{"favId":"b","favImageUrl":"u"}])"),
                       dataOf(R"([{"favId":"a","favImageUrl":"u","createdDate":"2020"}])"),
                       dataOf(R"([{"favId":null,"favImageUrl":"u","createdDate":1}])"), PropertyList("[]"),
-                      PropertyList(std::int64_t{3})));
+                      PropertyList(std::int64_t{3})),
+    pravix::test::numberedBy([](const PropertyList& value) {
+        if (const auto* data = value.dataIf()) {
+            return "data " + std::string(data->begin(), data->end());
+        }
+        return value.stringIf() ? "text " + *value.stringIf() : std::string("number");
+    }));
 
 TEST_F(FavouritesManagerTest, AnEarlierCopyKeptAsideIsNeverOverwritten) {
     defaults_.set(PropertyList("old copy"), "favorites.unreadable");

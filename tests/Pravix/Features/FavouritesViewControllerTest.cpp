@@ -20,6 +20,7 @@
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/WebScreens/ArticleViewController.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseNames.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -134,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, FavouritesGridLayoutTest,
                                            LayoutCase{foundation::UserInterfaceIdiom::Phone, 390, 116},
                                            LayoutCase{foundation::UserInterfaceIdiom::Phone, 428, 129},
                                            LayoutCase{foundation::UserInterfaceIdiom::Pad, 768, 179},
-                                           LayoutCase{foundation::UserInterfaceIdiom::Pad, 1024, 243}));
+                                           LayoutCase{foundation::UserInterfaceIdiom::Pad, 1024, 243}),
+                         pravix::test::namedBy([](const LayoutCase& c) {
+                             const bool phone = c.idiom == foundation::UserInterfaceIdiom::Phone;
+                             return (phone ? "Phone" : "Pad") + std::to_string(static_cast<int>(c.screenWidth));
+                         }));
 
 TEST_F(FavouritesGridTest, FollowsTheStoreWhileItLives) {
     auto grid = presentGrid();

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/JsonDecoder.h"
 #include "Platform/Foundation/JsonSerialization.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "tests/support/CaseNames.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,7 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TransitionCase{Op::FavoriteOff, generated, generated},
                       TransitionCase{Op::FavoriteOff, favourite, generated},
                       TransitionCase{Op::FavoriteOff, deletedFavourite, std::nullopt},
-                      TransitionCase{Op::FavoriteOff, deletedOnly, std::nullopt}));
+                      TransitionCase{Op::FavoriteOff, deletedOnly, std::nullopt}),
+    pravix::test::namedBy([](const TransitionCase& c) {
+        const char* op = c.op == Op::Delete ? "Delete" : c.op == Op::FavoriteOn ? "FavoriteOn" : "FavoriteOff";
+        const char* state = c.before == generated  ? "Generated"
+                            : c.before == favourite ? "Favourite"
+                            : c.before == deletedOnly ? "Deleted"
+                                                      : "DeletedFavourite";
+        return std::string(op) + "Of" + state;
+    }));
 
 TEST_F(RecipesManagerTest, ListingsFollowTheFlagsInStoredOrder) {
     store({compactRecipe(1, false, false), compactRecipe(2, true, false), compactRecipe(3, true, true),
@@ -221,7 +230,10 @@ TEST_P(RecipesNotADataArrayTest, IsTreatedAsNothingStored) {
 INSTANTIATE_TEST_SUITE_P(Values, RecipesNotADataArrayTest,
                          ::testing::Values(PropertyList("[]"), PropertyList(bytes(compactRecipe(1, false, false))),
                                            PropertyList(PropertyList::Array{PropertyList(bytes("{}")),
-                                                                            PropertyList("text")})));
+                                                                            PropertyList("text")})),
+                         pravix::test::namedBy([](const PropertyList& value) {
+                             return value.stringIf() ? "Text" : value.dataIf() ? "Data" : "MixedArray";
+                         }));
 
 TEST_F(RecipesManagerTest, NothingStoredListsAnEmptyArrayAndChangesWriteNothing) {
     store_.deleteRecipe(1);
@@ -265,7 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{R"({"id":1,"prompt":"p"})", false},
                       DecodeCase{R"({"id":1,"userPrompt":"u","prompt":"p","favorite":1})", false},
                       DecodeCase{R"({"id":1,"userPrompt":"u","prompt":"p","timePreference":5})", false},
-                      DecodeCase{R"([{"id":1,"userPrompt":"u","prompt":"p"}])", false}, DecodeCase{"", false}));
+                      DecodeCase{R"([{"id":1,"userPrompt":"u","prompt":"p"}])", false}, DecodeCase{"", false}),
+    pravix::test::numberedBy(
+        [](const DecodeCase& c) { return std::string(c.ok ? "decodes " : "refuses ") + c.json; }));
 
 TEST(AiRecipesModalTest, DescriptionQuotesTextsAndShowsOptionals) {
     AiRecipesModal recipe;

@@ -30,6 +30,7 @@
 #include "Pravix/Views/ViewKitClasses.h"
 #include "tests/support/KeyWindowMaker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/CaseNames.h"
 
 namespace pravix {
 namespace {
@@ -341,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LanguageConfirmTest,
                          ::testing::Values(ConfirmCase{0, "en", SemanticContentAttribute::ForceLeftToRight},
                                            ConfirmCase{1, "fr", SemanticContentAttribute::ForceLeftToRight},
                                            ConfirmCase{2, "zh-Hans", SemanticContentAttribute::ForceLeftToRight},
-                                           ConfirmCase{3, "he", SemanticContentAttribute::ForceRightToLeft}));
+                                           ConfirmCase{3, "he", SemanticContentAttribute::ForceRightToLeft}),
+                         pravix::test::namedBy([](const ConfirmCase& c) { return c.stored; }));
 
 TEST_F(LanguageScreenTest, ConfirmingWithNothingChosenAsksForAChoice) {
     UserDefaults::standard().set("en", "selected_language");
