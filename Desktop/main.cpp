@@ -3,59 +3,19 @@
 #include <iostream>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "Desktop/DesktopHost.h"
 #include "Desktop/DesktopOptions.h"
 #include "Pravix/Shell/AppMain.h"
-#include "Platform/Foundation/UserDefaults.h"
 #include "Pravix/Shell/LaunchOptions.h"
-
-namespace {
-
-// "--set-default KEY=TEXT": text values written into the user defaults before the launch, so that a
-// run can start past the first-run questions (scripts/run.sh does for its screenshot).
-struct StoredDefaults {
-    std::vector<std::pair<std::string, std::string>> values;
-    std::vector<std::string> remaining;  // every other argument, in order
-    std::string error;
-};
-
-StoredDefaults extractStoredDefaults(const std::vector<std::string>& arguments) {
-    StoredDefaults result;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] != "--set-default") {
-            result.remaining.push_back(arguments[i]);
-            continue;
-        }
-        const std::string pair = i + 1 < arguments.size() ? arguments[++i] : std::string();
-        const std::size_t equals = pair.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            result.error = "--set-default needs KEY=TEXT";
-            return result;
-        }
-        result.values.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-    }
-    return result;
-}
-
-std::string storedDefaultsUsage() {
-    return "  --set-default KEY=TEXT  store TEXT under KEY in the user defaults before the launch\n";
-}
-
-}  // namespace
+#include "Pravix/Shell/StartupChecks.h"
 
 int main(int argc, char** argv) {
     std::error_code ignored;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    const auto usage = [] { return pravix::launchUsage() + pravix::desktop::desktopUsage() + storedDefaultsUsage(); };
-    const auto stored = extractStoredDefaults(std::vector<std::string>(argv + 1, argv + argc));
-    if (!stored.error.empty()) {
-        std::cerr << "pravix: " << stored.error << "\n" << usage();
-        return 2;
-    }
-    const auto desktop = pravix::desktop::extractDesktopOptions(stored.remaining);
+    const auto usage = [] { return pravix::launchUsage() + pravix::desktop::desktopUsage(); };
+    const auto desktop = pravix::desktop::extractDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!desktop.ok()) {
         std::cerr << "pravix: " << desktop.error << "\n" << usage();
         return 2;
@@ -69,11 +29,10 @@ int main(int argc, char** argv) {
         std::cout << usage();
         return 0;
     }
-    if (!stored.values.empty()) {
-        platform::foundation::UserDefaults defaults(parse.options.dataDirectory, parse.options.bundleIdentifier);
-        for (const auto& [key, text] : stored.values) {
-            defaults.set(text, key);
-        }
+    // Before anything opens a store in it: a data folder that cannot be used stops the run.
+    if (const std::string problem = pravix::prepareDataDirectory(parse.options.dataDirectory); !problem.empty()) {
+        std::cerr << "pravix: " << problem << " (choose another with --data-dir)\n";
+        return 2;
     }
     if (parse.options.headless) {
         if (desktop.options.screenshotFile) {

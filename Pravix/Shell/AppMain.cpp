@@ -13,6 +13,7 @@
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppDelegate.h"
 #include "Pravix/Shell/SceneDelegate.h"
+#include "Pravix/Shell/StartupChecks.h"
 
 namespace pravix {
 
@@ -30,12 +31,16 @@ int runApp(int argc, char** argv, const LaunchOptions& options, std::function<in
     }
 
     platform::foundation::Bundle::configureMain(options.bundleIdentifier, options.resourcesDirectory);
+    for (const auto& warning : startupWarnings(options)) {
+        std::cerr << "pravix: " << warning << "\n";
+    }
     platform::foundation::UserDefaults::configure(options.dataDirectory, options.bundleIdentifier);
+    for (const auto& [key, text] : options.storedDefaults) {
+        platform::foundation::UserDefaults::standard().set(text, key);
+    }
     platform::foundation::Device::current().configure(options.dataDirectory);
     // Favourite thumbnails stay on disk as downloaded, so the grid shows them without the network.
-    if (!options.dataDirectory.empty()) {
-        platform::imageloader::ImageCache::shared().setDiskDirectory(options.dataDirectory / "Caches" / "Images");
-    }
+    platform::imageloader::ImageCache::shared().setDiskDirectory(options.dataDirectory / "Caches" / "Images");
     registerAppClasses();
 
     return platform::uikit::UIApplicationMain(

@@ -1,5 +1,6 @@
 #include "Pravix/Shell/LaunchOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -29,7 +30,7 @@ bool isDirectory(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path defaultDataDirectory() {
+std::filesystem::path defaultDataRoot() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
         return std::filesystem::path(xdg) / "pravix";
     }
@@ -37,6 +38,15 @@ std::filesystem::path defaultDataDirectory() {
         return std::filesystem::path(home) / ".local" / "share" / "pravix";
     }
     return std::filesystem::path("pravix-data");
+}
+
+std::filesystem::path defaultDataDirectory(const std::string& bundleIdentifier) {
+    std::string folder = bundleIdentifier;
+    std::replace(folder.begin(), folder.end(), '/', '_');
+    if (folder.empty() || folder == "." || folder == "..") {
+        folder = "_";
+    }
+    return defaultDataRoot() / folder;
 }
 
 std::filesystem::path defaultResourcesDirectory(const std::filesystem::path& executablePath) {
@@ -56,10 +66,13 @@ std::string launchUsage() {
            "  --bundle-id ID      the app variant to run (default " +
            std::string(variants::defaultVariant) +
            ")\n"
-           "  --data-dir DIR      where user defaults and other state live\n"
-           "                      (default $XDG_DATA_HOME/pravix)\n"
-           "  --resources DIR     the app's resources folder (default: the installed or built ones)\n"
-           "  --config FILE       JSON file with hosts, endpoint URLs, store and ad ids\n"
+           "  --data-dir DIR      where user defaults, favourites, recipes and other state live\n"
+           "                      (default $XDG_DATA_HOME/pravix/<bundle id>, one folder per variant)\n"
+           "  --resources DIR     the app's resources folder (default: ../share/pravix/Resources or\n"
+           "                      Resources next to the program when there is one, else the source\n"
+           "                      tree's Pravix/Resources)\n"
+           "  --config FILE       JSON file with hosts, endpoint URLs, key file, store and ad ids\n"
+           "  --set-default KEY=TEXT  store TEXT under KEY in the user defaults before the launch\n"
            "  --headless          run on the headless engines, without a window\n"
            "  --exit-after SECS   quit after this many seconds\n"
            "  --help              show this text\n";
@@ -75,11 +88,15 @@ LaunchOptionsParse parseLaunchOptions(const std::vector<std::string>& arguments,
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--bundle-id" || argument == "--data-dir" ||
-                                argument == "--resources" || argument == "--config" ||
-                                argument == "--exit-after";
+        const bool takesPath = argument == "--data-dir" || argument == "--resources" || argument == "--config";
+        const bool takesValue = takesPath || argument == "--bundle-id" || argument == "--exit-after" ||
+                                argument == "--set-default";
         if (takesValue && i + 1 >= arguments.size()) {
             parse.error = argument + " needs a value";
+            return parse;
+        }
+        if (takesPath && arguments[i + 1].empty()) {
+            parse.error = argument + " needs a non-empty path";
             return parse;
         }
         if (argument == "--help" || argument == "-h") {
@@ -98,6 +115,14 @@ LaunchOptionsParse parseLaunchOptions(const std::vector<std::string>& arguments,
             resourcesDirectory = arguments[++i];
         } else if (argument == "--config") {
             options.configFile = arguments[++i];
+        } else if (argument == "--set-default") {
+            const std::string& pair = arguments[++i];
+            const std::size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                parse.error = "--set-default needs KEY=TEXT, got \"" + pair + "\"";
+                return parse;
+            }
+            options.storedDefaults.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         } else if (argument == "--exit-after") {
             options.exitAfterSeconds = parseSeconds(arguments[++i]);
             if (!options.exitAfterSeconds) {
@@ -109,7 +134,7 @@ LaunchOptionsParse parseLaunchOptions(const std::vector<std::string>& arguments,
             return parse;
         }
     }
-    options.dataDirectory = dataDirectory.value_or(defaultDataDirectory());
+    options.dataDirectory = dataDirectory.value_or(defaultDataDirectory(options.bundleIdentifier));
     options.resourcesDirectory = resourcesDirectory.value_or(defaultResourcesDirectory(executablePath));
     return parse;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The base bundle identifiers that the app compares; any other identifier takes each table's
 // default.
 namespace pravix::variants {
@@ -19,6 +21,10 @@ inline constexpr const char* ebbrand = "com.dovrel.ebbrand";    // writing-assis
 inline constexpr const char* glasfen = "com.dovrel.glasfen";    // comment-generator variant
 inline constexpr const char* ruxmoor = "com.dovrel.ruxmoor";    // e-mail-assistant variant
 inline constexpr const char* fenwoth = "com.dovrel.fenwoth";    // compared by the settings rows only
+
+// Every variant, in the order above (the settings-only identifier is not one).
+inline constexpr std::array<const char*, 14> all = {tessaly, brimwell, quenfor, morrant, ostvig,  kelpiro, suvane,
+                                                    halbrin, zentaro,  wuldane, nivomar, ebbrand, glasfen, ruxmoor};
 
 // The variant that runs when no --bundle-id is given.
 inline constexpr const char* defaultVariant = tessaly;
