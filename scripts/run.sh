@@ -7,22 +7,38 @@
 # 2. starts pravix-endpoints on 127.0.0.1 (port $PRAVIX_ENDPOINTS_PORT, default 47311, the port the
 #    pages' sample image links use; any free port when that one is taken) and lets it write an app
 #    configuration into a temporary folder;
-# 3. runs build/release/Desktop/pravix --config <that file> with the given options;
+# 3. runs build/release/Desktop/pravix --config <that file> with the given options, in the folder
+#    run.sh was started from (relative paths in the options are relative to it);
 # 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under `xvfb-run -a` and, unless
 #    the options already say when to stop (--screenshot, --exit-after, --help), adds
 #    `--screenshot pravix-screenshot.png`: the app writes the window once its first page has
-#    loaded, and exits. Such a run uses a fresh data folder (unless --data-dir is given) with the
-#    first-run questions answered, so that the picture shows the home page.
+#    loaded, and exits.
+# Data: a run that makes a screenshot or has no display, and names no --data-dir, uses a fresh
+# data folder with the first-run questions (language, onboarding) answered, so that the picture
+# shows the home page and nothing of the user's own data changes. Every other run keeps the user's
+# data, one folder per variant under $XDG_DATA_HOME/pravix (the app's default).
+# Under Xvfb the accessibility bridge is off (GTK_A11Y=none, and an empty WEBKIT_A11Y_BUS_ADDRESS
+# for the web processes): there is no session bus to reach it.
 # The endpoint server stops when the app does.
+#
+# PRAVIX_BUILD_DIR=<folder> runs the programs of that existing build instead of installing and
+# building the release preset (the tests use it).
 set -euo pipefail
+caller_dir=$PWD
 cd "$(dirname "$0")/.."
+repo=$PWD
 
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+if [ -n "${PRAVIX_BUILD_DIR:-}" ]; then
+  build=$(cd "$caller_dir" && cd "$PRAVIX_BUILD_DIR" && pwd)
+else
+  scripts/install-deps.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)"
+  build=$repo/build/release
+fi
 
-build=build/release
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/pravix-run.XXXXXX")
+workdir=$(cd "$workdir" && pwd)
 server_pid=""
 cleanup() {
   if [ -n "$server_pid" ]; then
@@ -34,6 +50,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+note() { echo "run.sh: $*" >&2; }
 
 # Starts the endpoint server on port $1 (0: any); succeeds once it has written the configuration.
 start_endpoints() {
@@ -56,34 +74,43 @@ start_endpoints() {
 }
 
 if ! start_endpoints "${PRAVIX_ENDPOINTS_PORT:-47311}"; then
-  start_endpoints 0 || { cat "$workdir/endpoints.log" >&2; echo "run.sh: the endpoint server did not start" >&2; exit 1; }
+  start_endpoints 0 || { cat "$workdir/endpoints.log" >&2; note "the endpoint server did not start"; exit 1; }
 fi
-grep "listening on" "$workdir/endpoints.log"
+note "$(grep "listening on" "$workdir/endpoints.log")"
 
 args=("$@")
-runner=()
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  runner=(xvfb-run -a)
-  stops=no
+# Whether the options hold one of the given words (an option's name, not a value).
+given() {
+  local arg word
   for arg in "${args[@]+"${args[@]}"}"; do
-    case "$arg" in
-      --screenshot|--exit-after|--help|-h) stops=yes ;;
-    esac
-  done
-  if [ "$stops" = no ]; then
-    args+=(--screenshot "$PWD/pravix-screenshot.png")
-    echo "run.sh: no display; the window goes to $PWD/pravix-screenshot.png"
-    own_data=no
-    for arg in "${args[@]}"; do
-      if [ "$arg" = --data-dir ]; then own_data=yes; fi
+    for word in "$@"; do
+      if [ "$arg" = "$word" ]; then return 0; fi
     done
-    if [ "$own_data" = no ]; then
-      # Language chosen and onboarding answered ("{}", percent-encoded as the page sends it).
-      args+=(--data-dir "$workdir/data" --set-default selected_language=en --set-default onboardPrefs=%7B%7D)
-    fi
+  done
+  return 1
+}
+
+runner=()
+display=yes
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  display=no
+  runner=(xvfb-run -a)
+  # No session bus there, so no accessibility bus: the bridge stays off in GTK and in WebKit's
+  # web processes (an empty bus address), which would otherwise warn about it.
+  export GTK_A11Y=none WEBKIT_A11Y_BUS_ADDRESS=
+  if ! given --screenshot --exit-after --help -h; then
+    args+=(--screenshot "$caller_dir/pravix-screenshot.png")
+    note "no display; the window goes to $caller_dir/pravix-screenshot.png"
   fi
+fi
+if { [ "$display" = no ] || given --screenshot; } && ! given --data-dir --help -h; then
+  # Language chosen and onboarding answered ("{}", percent-encoded as the page sends it).
+  args+=(--data-dir "$workdir/data" --set-default selected_language=en --set-default onboardPrefs=%7B%7D)
+  note "a fresh data folder with the first-run questions answered (--data-dir DIR to use another)"
 fi
 
 status=0
-"${runner[@]+"${runner[@]}"}" "$build/Desktop/pravix" --config "$workdir/config.json" "${args[@]+"${args[@]}"}" || status=$?
+(cd "$caller_dir" &&
+  "${runner[@]+"${runner[@]}"}" "$build/Desktop/pravix" --config "$workdir/config.json" "${args[@]+"${args[@]}"}") ||
+  status=$?
 exit "$status"
