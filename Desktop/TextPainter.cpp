@@ -96,4 +96,12 @@ uikit::CGSize TextPainter::measure(const std::string& text, const TextStyle& sty
     return {static_cast<double>(width), static_cast<double>(height)};
 }
 
+int TextPainter::missingGlyphs(const std::string& text, const TextStyle& style)
+{
+    PangoLayout* layout = makeLayout(measuringContext(), text, style, 0);
+    const int missing = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return missing;
+}
+
 }  // namespace pravix::desktop

@@ -28,6 +28,8 @@ public:
     // The size the text takes when wrapped at `maxWidth` (no wrapping when <= 0).
     static platform::uikit::CGSize measure(const std::string& text, const TextStyle& style,
         platform::uikit::CGFloat maxWidth);
+    // How many characters of `text` no installed font has a glyph for (drawn as boxes).
+    static int missingGlyphs(const std::string& text, const TextStyle& style);
 };
 
 }  // namespace pravix::desktop

@@ -7,6 +7,9 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool ccache
+  # Fonts for every language the app offers (Arabic, Hebrew and the Indic scripts in Noto, Chinese,
+  # Japanese and Korean in Noto CJK) and for the emoji of the share text.
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
