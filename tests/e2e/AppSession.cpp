@@ -146,7 +146,10 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
                                           "--config", configFile_.string(),
                                           "--pictures-dir", (temp_.path() / "pictures").string()};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    app_ = ChildProcess::start(arguments, {{"NO_AT_BRIDGE", "1"}}, temp_.path() / "app.err", problem_);
+    // Under Xvfb there is no session bus, so no accessibility bus: the bridge stays off in GTK and
+    // in the web processes (an empty bus address), as scripts/run.sh does.
+    app_ = ChildProcess::start(arguments, {{"GTK_A11Y", "none"}, {"WEBKIT_A11Y_BUS_ADDRESS", ""}},
+                               temp_.path() / "app.err", problem_);
     return app_ != nullptr;
 }
 

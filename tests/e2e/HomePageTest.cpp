@@ -1,5 +1,7 @@
 // Every variant starts on its home page, loaded from the app's resources with the common query.
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "tests/e2e/E2eTest.h"
 
@@ -48,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(Variants, HomePage, ::testing::ValuesIn(homeCases),
                              std::string name = param.param.variant;
                              return name.substr(name.rfind('.') + 1);
                          });
+
+class QuietStart : public E2eTest {};
+
+// Started as the tests and scripts/run.sh start it under Xvfb (no session bus, so no accessibility
+// bus), the app prints nothing of GTK's or WebKit's about the buses, or any other warning.
+TEST_F(QuietStart, NoWarningsUnderXvfb) {
+    launch("com.dovrel.tessaly");
+    expectLoaded("anime-pixmo-prompt");
+    session.stopApp();
+    std::ostringstream errors;
+    errors << std::ifstream(session.workDirectory() / "app.err").rdbuf();
+    EXPECT_EQ(errors.str().find("WARNING"), std::string::npos) << errors.str();
+    EXPECT_EQ(errors.str().find("CRITICAL"), std::string::npos) << errors.str();
+}
 
 }  // namespace
 }  // namespace pravix::e2e
