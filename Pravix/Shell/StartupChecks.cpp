@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <system_error>
 
 #include "Pravix/Bridge/PayloadEncryption.h"
@@ -41,7 +40,8 @@ std::string keyFileProblem() {
     if (!key) {
         return "the payload-encryption key file " + path->string() + " cannot be read";
     }
-    if (key->size() != 16 && key->size() != 24 && key->size() != 32) {
+    // The cipher's own answer decides; the sizes in the message are those AES takes.
+    if (!PayloadEncryption::encryptedPayload(*key, "")) {
         return "the payload-encryption key file " + path->string() + " holds " + std::to_string(key->size()) +
                " bytes, not 16, 24 or 32";
     }
