@@ -31,9 +31,10 @@ repo=$PWD
 if [ -n "${PRAVIX_BUILD_DIR:-}" ]; then
   build=$(cd "$caller_dir" && cd "$PRAVIX_BUILD_DIR" && pwd)
 else
-  scripts/install-deps.sh
+  # Standard output is the app's console alone: what the set-up prints goes to standard error.
+  scripts/install-deps.sh >&2
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)"
+  cmake --build --preset release -j "$(nproc)" >&2
   build=$repo/build/release
 fi
 
