@@ -6,7 +6,7 @@ packages=(
   libglib2.0-dev libsoup-3.0-dev libssl-dev libsqlite3-dev nlohmann-json3-dev libgdk-pixbuf-2.0-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth ccache
+  xvfb xauth ccache xdotool libx11-dev
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
