@@ -44,6 +44,15 @@ HostWindow::HostWindow(GtkApplication* application, std::shared_ptr<uikit::UIWin
     const auto size = stage_.window()->bounds().size;
     gtk_window_set_default_size(window_, static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
     gtk_window_set_child(window_, stage_.widget());
+    // Capture phase: Escape closes a sheet also while a page in the window has the focus.
+    keys_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys_, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys_, "key-pressed", G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                                         gpointer data) -> gboolean {
+        auto* host = static_cast<HostWindow*>(data);
+        return keyval == GDK_KEY_Escape && host->stage_.escape() ? TRUE : FALSE;
+    }), this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), keys_);
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
         auto* host = static_cast<HostWindow*>(data);
         if (host->onClose_) {
@@ -59,6 +68,7 @@ HostWindow::~HostWindow()
 {
     shareDialog_.reset();
     g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_remove_controller(GTK_WIDGET(window_), keys_);
     gtk_window_set_child(window_, nullptr);
     gtk_window_destroy(window_);
     g_object_unref(window_);

@@ -17,6 +17,7 @@ class ShareDialog;
 
 // One desktop window of the app: a GtkApplicationWindow showing one model window on its stage,
 // sized to the model window, plus the share dialog while a share sheet is presented in it.
+// Escape goes to the stage first, wherever the focus is.
 class HostWindow {
 public:
     HostWindow(GtkApplication* application, std::shared_ptr<platform::uikit::UIWindow> window, FadeAnimator* fades,
@@ -40,6 +41,7 @@ public:
 private:
     WindowStage stage_;
     GtkWindow* window_ = nullptr;
+    GtkEventController* keys_ = nullptr;  // owned by window_
     std::shared_ptr<PicturesFolderStore> pictures_;
     std::unique_ptr<ShareDialog> shareDialog_;
     std::function<void()> onClose_;

@@ -109,6 +109,19 @@ bool isInsideWebView(const std::shared_ptr<uikit::UIView>& hit)
     return false;
 }
 
+bool isInsideScrollView(const std::shared_ptr<uikit::UIView>& hit)
+{
+    for (auto view = hit; view; view = view->superview()) {
+        if (dynamic_cast<uikit::UIScrollView*>(view.get()) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How far a press may move and still be a tap, in points.
+constexpr double kTapSlop = 10;
+
 bool isSelfOrAncestor(const uikit::UIView* candidate, std::shared_ptr<uikit::UIView> view)
 {
     for (; view; view = view->superview()) {
@@ -151,6 +164,29 @@ void onMotion(GtkEventControllerMotion*, double x, double y, gpointer data)
     static_cast<WindowStage*>(data)->pointerMoved(CGPoint{x, y});
 }
 
+void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
+{
+    double x = 0;
+    double y = 0;
+    if (gtk_gesture_drag_get_start_point(gesture, &x, &y)) {
+        static_cast<WindowStage*>(data)->drag(CGPoint{x + dx, y + dy});
+    }
+}
+
+void onDragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
+{
+    double x = 0;
+    double y = 0;
+    if (gtk_gesture_drag_get_start_point(gesture, &x, &y)) {
+        static_cast<WindowStage*>(data)->endDrag(CGPoint{x + dx, y + dy});
+    }
+}
+
+void onDragCancelled(GtkGesture*, GdkEventSequence*, gpointer data)
+{
+    static_cast<WindowStage*>(data)->endDrag(std::nullopt);
+}
+
 gboolean onScroll(GtkEventControllerScroll*, double dx, double dy, gpointer data)
 {
     auto* stage = static_cast<WindowStage*>(data);
@@ -160,7 +196,7 @@ gboolean onScroll(GtkEventControllerScroll*, double dx, double dy, gpointer data
 }  // namespace
 
 WindowStage::WindowStage(std::shared_ptr<uikit::UIWindow> window, FadeAnimator* fades)
-    : window_(std::move(window)), fades_(fades), painter_(fades)
+    : window_(std::move(window)), fades_(fades), painter_(fades), sheets_(window_)
 {
     widget_ = GTK_WIDGET(g_object_new(stageType(), nullptr));
     g_object_ref_sink(widget_);
@@ -175,7 +211,19 @@ WindowStage::WindowStage(std::shared_ptr<uikit::UIWindow> window, FadeAnimator* 
     g_signal_connect(click, "cancel", G_CALLBACK(onCancelled), this);
     gtk_widget_add_controller(widget_, GTK_EVENT_CONTROLLER(click));
 
+    // Grouped with the click: a click the stage claims is also its drag, one left to a page is not.
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drag), GTK_PHASE_CAPTURE);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(onDragUpdate), this);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), this);
+    g_signal_connect(drag, "cancel", G_CALLBACK(onDragCancelled), this);
+    gtk_widget_add_controller(widget_, GTK_EVENT_CONTROLLER(drag));
+    gtk_gesture_group(click, drag);
+
+    // Capture phase: the pointer is known also over a page widget, for the wheel.
     GtkEventController* motion = gtk_event_controller_motion_new();
+    gtk_event_controller_set_propagation_phase(motion, GTK_PHASE_CAPTURE);
     g_signal_connect(motion, "motion", G_CALLBACK(onMotion), this);
     g_signal_connect(motion, "enter", G_CALLBACK(onMotion), this);
     gtk_widget_add_controller(widget_, motion);
@@ -369,10 +417,12 @@ void WindowStage::ensureTicking()
 
 bool WindowStage::press(CGPoint point, int clicks)
 {
+    pressPoint_ = point;
     pressedView_.reset();
     pressedHotSpot_.reset();
     const auto hit = window_->hitTest(point);
     if (isInsideWebView(hit)) {
+        sheets_.cancel();  // a drag on a page is the page's own
         return false;
     }
     // The topmost drawn control under the point wins, if the model's hit lands on what owns it.
@@ -381,9 +431,11 @@ bool WindowStage::press(CGPoint point, int clicks)
         const auto owner = it->owner.lock();
         if (owner && it->rect.contains(point) && isSelfOrAncestor(owner.get(), hit)) {
             pressedHotSpot_ = *it;
+            sheets_.pressed(point, hit);
             return true;
         }
     }
+    sheets_.pressed(point, hit);
     if (hit) {
         pressedView_ = hit;
         hit->touchesBegan(touchAt(point, hit, clicks), eventNow());
@@ -393,6 +445,9 @@ bool WindowStage::press(CGPoint point, int clicks)
 
 void WindowStage::release(CGPoint point)
 {
+    if (sheets_.isPulling()) {
+        return;  // the drag's end decides
+    }
     if (pressedHotSpot_) {
         const HotSpot spot = *pressedHotSpot_;
         pressedHotSpot_.reset();
@@ -414,6 +469,37 @@ void WindowStage::cancelPress()
         pressedView_.reset();
         view->touchesCancelled(touchAt(pointer_, view, 1), eventNow());
     }
+}
+
+void WindowStage::drag(CGPoint point)
+{
+    const auto view = pressedView_.lock();
+    // A press that pulls a sheet, or that moves over a list (which would scroll on the phone), is
+    // no tap: what it began on hears no click.
+    const bool moved = std::hypot(point.x - pressPoint_.x, point.y - pressPoint_.y) > kTapSlop;
+    if (!sheets_.dragged(point) && !(moved && view && isInsideScrollView(view))) {
+        return;
+    }
+    pressedHotSpot_.reset();
+    if (view) {
+        pressedView_.reset();
+        view->touchesCancelled(touchAt(point, view, 1), eventNow());
+    }
+}
+
+void WindowStage::endDrag(std::optional<CGPoint> point)
+{
+    if (point) {
+        sheets_.released(*point);
+    } else {
+        sheets_.cancel();
+    }
+}
+
+bool WindowStage::escape()
+{
+    cancelPress();
+    return sheets_.escape();
 }
 
 bool WindowStage::scroll(CGPoint point, double dx, double dy)
@@ -443,7 +529,8 @@ bool WindowStage::scroll(CGPoint point, double dx, double dy)
         scrollView->setContentOffset(next);
         return true;
     }
-    return false;
+    // Nothing here moves; the page a screen covers must not move instead.
+    return true;
 }
 
 }  // namespace pravix::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop/ModelPainter.h"
+#include "Desktop/SheetDismissal.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -22,10 +23,13 @@ class FadeAnimator;
 // real web view widgets of the window's web views at their frames, stacked between the painted
 // slices, and turns pointer input into the model's touches.
 //
-// Clicks: the model's hit test decides. A click that lands in a web view is left to the page; any
-// other is taken: a hot spot the host drew there (an alert button, a tab) runs its action, else
-// the hit view gets touchesBegan and, on release, touchesEnded (buttons, table and collection
-// rows act on those). The wheel scrolls the model's scroll view under the pointer.
+// Clicks: the model's hit test decides, so only the topmost presented screen under the pointer
+// takes input, never one a presentation covers. A click that lands in a web view is left to the
+// page; any other is taken: a hot spot the host drew there (an alert button, a tab) runs its
+// action, else the hit view gets touchesBegan and, on release, touchesEnded (buttons, table and
+// collection rows act on those). The wheel scrolls the model's scroll view under the pointer, and
+// is never passed on to a page beneath. A downward drag on a sheet, or Escape, closes the sheet
+// (SheetDismissal); a drag over a list is no tap on a row.
 // The allocated size is the model window's size: a resize tells the model (screen metrics, then
 // the window's transition to the new size) on the main queue. Main thread only.
 class WindowStage {
@@ -46,7 +50,13 @@ public:
     bool press(platform::uikit::CGPoint point, int clicks);
     void release(platform::uikit::CGPoint point);
     void cancelPress();
+    // A drag of the pressed pointer, and its end (or its cancellation: `point` absent).
+    void drag(platform::uikit::CGPoint point);
+    void endDrag(std::optional<platform::uikit::CGPoint> point);
+    // The wheel: false when a page under the pointer should have it.
     bool scroll(platform::uikit::CGPoint point, double dx, double dy);
+    // Escape: true when it closed (or tried to close) a sheet.
+    bool escape();
 
     // GTK's calls into the widget.
     void measure(bool horizontal, int* minimum, int* natural) const;
@@ -69,10 +79,12 @@ private:
     std::shared_ptr<platform::uikit::UIWindow> window_;
     FadeAnimator* fades_;
     ModelPainter painter_;
+    SheetDismissal sheets_;
     GtkWidget* widget_ = nullptr;
     std::vector<Child> children_;
     std::weak_ptr<platform::uikit::UIView> pressedView_;
     std::optional<HotSpot> pressedHotSpot_;
+    platform::uikit::CGPoint pressPoint_;
     platform::uikit::CGPoint pointer_;
     unsigned tickId_ = 0;
     std::optional<std::pair<int, int>> pendingResize_;

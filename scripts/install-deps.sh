@@ -6,7 +6,7 @@ packages=(
   libglib2.0-dev libsoup-3.0-dev libssl-dev libsqlite3-dev nlohmann-json3-dev libgdk-pixbuf-2.0-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool ccache
+  xvfb xauth xdotool ccache libx11-dev
   # Fonts for every language the app offers (Arabic, Hebrew and the Indic scripts in Noto, Chinese,
   # Japanese and Korean in Noto CJK) and for the emoji of the share text.
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

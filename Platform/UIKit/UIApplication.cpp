@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIApplication.h"
 
+#include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace platform::uikit {
@@ -60,6 +61,14 @@ void UIApplication::setURLHandlers(std::function<bool(const std::string&)> canOp
 }
 
 void UIApplication::reset() {
+    // The windows give up their roots, and with them every presented screen: a screen and the
+    // alert it presents (whose action holds the screen) would otherwise keep each other alive.
+    const auto scenes = scenes_;
+    for (const auto& scene : scenes) {
+        if (const auto windowScene = std::dynamic_pointer_cast<UIWindowScene>(scene)) {
+            for (const auto& window : windowScene->windows()) window->setRootViewController(nullptr);
+        }
+    }
     delegate_.reset();
     scenes_.clear();
     keyWindow_.reset();

@@ -59,8 +59,9 @@ public:
     bool isRegisteredForRemoteNotifications() const { return registeredForRemoteNotifications_; }
     void setRegisteredForRemoteNotifications(bool registered) { registeredForRemoteNotifications_ = registered; }
 
-    // Back to a fresh process: no delegate, no scenes, no key window, default URL handling.
-    // For tests.
+    // Back to a fresh process: the windows of its scenes lose their roots (and the screens
+    // presented over them), then no delegate, no scenes, no key window, default URL handling.
+    // A window made outside any scene stays as its maker left it. For tests.
     void reset();
 
 private:

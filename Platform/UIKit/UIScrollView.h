@@ -8,9 +8,12 @@ namespace platform::uikit {
 enum class UIScrollViewContentInsetAdjustmentBehavior { Automatic, ScrollableAxes, Never, Always };
 
 // A view whose bounds origin is its content offset: scrolling moves the bounds over the content.
+// It clips its content to its bounds, as on the platform, so scrolled rows never cover what lies
+// around the list.
 class UIScrollView : public UIView {
 public:
-    using UIView::UIView;
+    UIScrollView() { setClipsToBounds(true); }
+    explicit UIScrollView(const CGRect& frame) : UIView(frame) { setClipsToBounds(true); }
 
     CGPoint contentOffset() const { return bounds().origin; }
     void setContentOffset(CGPoint offset);

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/UINavigationController.h"
+#include "Platform/UIKit/UIPresentationController.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -66,7 +67,14 @@ UIViewController::UIViewController() = default;
 
 UIViewController::~UIViewController() {
     for (const auto& child : children_) child->parent_ = nullptr;
-    if (presented_) presented_->presenting_.reset();
+    // A host that goes while presenting (its window has gone) takes its presentations with it:
+    // nothing shows them any more, and a presented screen and what holds it (an alert's action)
+    // would otherwise keep each other alive.
+    auto next = std::move(presented_);
+    while (next) {
+        next->presenting_.reset();
+        next = std::move(next->presented_);
+    }
 }
 
 std::shared_ptr<UIView> UIViewController::view() {
@@ -173,6 +181,12 @@ std::shared_ptr<UIViewController> UIViewController::presentedViewController() co
 std::shared_ptr<UIViewController> UIViewController::presentingViewController() const {
     if (weak_from_this().expired()) return presenting_.lock();
     return presentationHost()->presenting_.lock();
+}
+
+std::shared_ptr<UIPresentationController> UIViewController::presentationController() {
+    const auto host = presentationHost();
+    if (!host->presentationController_) host->presentationController_ = std::make_shared<UIPresentationController>(host);
+    return host->presentationController_;
 }
 
 UIModalPresentationStyle UIViewController::effectivePresentationStyle() const {
@@ -283,6 +297,30 @@ void UIViewController::dismissViewController(bool animated, Completion completio
         presenter->dismissPresented(animated, std::move(completion));
     }
     // Nothing presented and not presented: nothing to do, and the completion does not run.
+}
+
+void UIViewController::leaveWindowWithPresentations() {
+    const auto self = std::static_pointer_cast<UIViewController>(shared_from_this());
+    // Top first; the vector keeps every screen alive until its callbacks have run.
+    std::vector<std::shared_ptr<UIViewController>> leaving;
+    for (auto c = presentationHost()->presented_; c; c = c->presented_) leaving.insert(leaving.begin(), c);
+    for (const auto& c : leaving) c->beingDismissed_ = true;
+    leaving.push_back(self);
+    for (const auto& c : leaving) c->beginAppearanceTransition(false, false);
+    for (const auto& c : leaving) {
+        if (c->view_) c->view_->removeFromSuperview();
+    }
+    // A transition still queued for one of them finds its links gone and does nothing more.
+    presentationHost()->presented_.reset();
+    for (const auto& c : leaving) {
+        c->presented_.reset();
+        c->presenting_.reset();
+    }
+    for (const auto& c : leaving) {
+        c->beingPresented_ = false;
+        c->beingDismissed_ = false;
+        c->endAppearanceTransition();
+    }
 }
 
 void UIViewController::dismissPresented(bool animated, Completion completion) {

@@ -13,6 +13,7 @@
 namespace platform::uikit {
 
 class UINavigationController;
+class UIPresentationController;
 class UITabBarController;
 class Storyboard;
 struct StoryboardViewBlueprint;
@@ -96,6 +97,12 @@ public:
     void setModalTransitionStyle(UIModalTransitionStyle style) { transitionStyle_ = style; }
     // The animated flag of the last presentation or dismissal of this controller.
     bool lastTransitionAnimated() const { return lastTransitionAnimated_; }
+    // The presentation's controller (made on first use; a child gets its container's). Its
+    // delegate hears of sheets the user closes.
+    std::shared_ptr<UIPresentationController> presentationController();
+    // True keeps a sheet from being closed by the user's gesture while it is on screen.
+    bool isModalInPresentation() const { return modalInPresentation_; }
+    void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
 
     // Child containment.
     const std::vector<std::shared_ptr<UIViewController>>& children() const { return children_; }
@@ -150,6 +157,7 @@ protected:
 private:
     friend class UIView;
     friend class UIWindow;
+    friend class UIPresentationController;
     friend class Storyboard;
 
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
@@ -158,6 +166,10 @@ private:
     std::shared_ptr<const UIViewController> presentationHost() const;
     void finishPresentation(const std::shared_ptr<UIViewController>& presented, bool animated, Completion completion);
     void dismissPresented(bool animated, Completion completion);
+    // Takes this root and everything presented over it out of the window at once, as a new root
+    // replaces it: every screen disappears (the topmost first), its view leaves the window and
+    // the presentation links are cut, so the screens are freed unless something else holds them.
+    void leaveWindowWithPresentations();
     CGRect frameForPresentation(UIModalPresentationStyle style) const;
     UIModalPresentationStyle effectivePresentationStyle() const;
     bool coversPresenter() const;
@@ -170,6 +182,7 @@ private:
     UIViewController* parent_ = nullptr;
     std::shared_ptr<UIViewController> presented_;
     std::weak_ptr<UIViewController> presenting_;
+    std::shared_ptr<UIPresentationController> presentationController_;
     std::shared_ptr<Storyboard> storyboard_;
     std::shared_ptr<const StoryboardViewBlueprint> storyboardView_;
     std::optional<std::string> title_;
@@ -182,6 +195,7 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool lastTransitionAnimated_ = false;
+    bool modalInPresentation_ = false;
     bool appearanceAnimated_ = false;
     bool loadingView_ = false;
 };

@@ -24,11 +24,8 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
     const auto old = root_;
     if (old == controller) return;
     const bool visible = !isHidden();
-    if (old) {
-        if (visible) old->beginAppearanceTransition(false, false);
-        if (old->isViewLoaded()) old->viewIfLoaded()->removeFromSuperview();
-        if (visible) old->endAppearanceTransition();
-    }
+    // What the old root presents goes with it: nothing of it stays drawn, touchable or alive.
+    if (old) old->leaveWindowWithPresentations();
     root_ = std::move(controller);
     if (!root_) return;
     const auto rootView = root_->view();
@@ -106,6 +103,21 @@ void UIWindow::scheduleLayout() {
             window->layoutIfNeeded();
         }
     });
+}
+
+std::shared_ptr<UIView> UIWindow::hitTest(CGPoint point) {
+    if (isHidden() || !isUserInteractionEnabled() || alpha() < 0.01 || !pointInside(point)) return nullptr;
+    const auto self = sharedAs<UIWindow>();
+    const auto views = subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        const auto& view = *it;
+        const CGRect f = view->frame();
+        const CGRect b = view->bounds();
+        if (auto hit = view->hitTest({point.x - f.origin.x + b.origin.x, point.y - f.origin.y + b.origin.y})) return hit;
+        const auto owner = view->owningViewController();
+        if (owner && owner->presentingViewController()) return self;
+    }
+    return self;
 }
 
 std::shared_ptr<UIResponder> UIWindow::nextResponder() const { return UIApplication::shared().shared_from_this(); }

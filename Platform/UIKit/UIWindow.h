@@ -22,8 +22,9 @@ public:
     std::shared_ptr<UIWindowScene> windowScene() const { return scene_.lock(); }
 
     std::shared_ptr<UIViewController> rootViewController() const { return root_; }
-    // Replaces the root: the old root's view leaves the window; the new one's view is loaded,
-    // sized to the window and, when the window is visible, appears.
+    // Replaces the root: the old root and every screen presented over it disappear (topmost
+    // first), their views leave the window and their presentation links are cut; the new root's
+    // view is loaded, sized to the window and, when the window is visible, appears.
     void setRootViewController(std::shared_ptr<UIViewController> controller);
 
     // Shows the window, makes it the key window (of its scene and the application) and makes its
@@ -47,6 +48,9 @@ public:
     void scheduleLayout();
 
     std::shared_ptr<UIResponder> nextResponder() const override;
+    // As a view's, except that a presented screen is modal: a point beside its view (the strip
+    // above a sheet) hits the window itself, never a screen it covers.
+    std::shared_ptr<UIView> hitTest(CGPoint point) override;
 
 private:
     friend class UIViewController;

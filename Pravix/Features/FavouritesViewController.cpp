@@ -71,6 +71,10 @@ void FavouritesViewController::setupCollectionView() {
     layout->setMinimumInteritemSpacing(spacing);
     layout->setMinimumLineSpacing(spacing);
     collectionView = std::make_shared<uikit::UICollectionView>(view()->bounds(), layout);
+    // The grid follows its sheet, so a resized window never leaves tiles out of reach; the
+    // squares keep the side the layout gave them, and rows take as many as fit.
+    collectionView->setAutoresizingMask(uikit::UIViewAutoresizing::FlexibleWidth |
+                                        uikit::UIViewAutoresizing::FlexibleHeight);
     std::weak_ptr<uikit::UICollectionView> weakCollection = collectionView;
     // A cell is made with the layout's item size, so its image view starts with the cell's size.
     collectionView->registerCellFactory(FavouriteCell::reuseIdentifier, [weakCollection] {

@@ -101,9 +101,17 @@ TEST_F(WindowStageTest, AClickOnARowSelectsItAndTheWheelScrollsTheListWithinItsC
     click(stage, CGPoint{100, 10});
     EXPECT_EQ(rows->selected.back(), 1) << "the row under the pointer after scrolling";
 
+    // A drag over the list is no tap on a row, wherever it ends.
+    ASSERT_TRUE(stage.press(CGPoint{100, 30}, 1));
+    stage.drag(CGPoint{100, 120});
+    stage.release(CGPoint{100, 120});
+    drain();
+    EXPECT_EQ(rows->selected.size(), 2u) << "no row chosen by a drag";
+
     EXPECT_TRUE(stage.scroll(CGPoint{100, 100}, 0, 1000));
     EXPECT_EQ(table->contentOffset().y, 30 * 44 - 200) << "no further than the last row";
-    EXPECT_FALSE(stage.scroll(CGPoint{100, 100}, 0, 1)) << "at the end nothing moves";
+    EXPECT_TRUE(stage.scroll(CGPoint{100, 100}, 0, 1)) << "at the end the wheel is still the list's";
+    EXPECT_EQ(table->contentOffset().y, 30 * 44 - 200) << "at the end nothing moves";
 }
 
 class Grid : public uikit::UICollectionViewDataSource, public uikit::UICollectionViewDelegate {

@@ -95,7 +95,8 @@ const Kit = (() => {
     target.textContent = rows.length ? rows.join('\n') : '(no query)';
   }
 
-  // The optional test plan: per page, steps that fill fields, click buttons and wait for the app.
+  // The optional test plan: per page, steps that fill fields, click buttons, tell where elements
+  // are and wait for the app.
   // Runs `then` once every queued navigation has left.
   function afterQueue(then) {
     const check = () => (busy || queue.length ? setTimeout(check, 50) : then());
@@ -118,6 +119,17 @@ const Kit = (() => {
         const button = document.getElementById(step.click);
         if (!button) { report('planError', 'no button ' + step.click); return; }
         button.click();
+        afterQueue(next);
+      } else if (step.locate) {
+        // Where elements are on screen (viewport points), for a test that clicks them like a person.
+        const rects = {};
+        for (const id of step.locate) {
+          const element = document.getElementById(id);
+          if (!element) { report('planError', 'no element ' + id); return; }
+          const r = element.getBoundingClientRect();
+          rects[id] = { x: r.left, y: r.top, width: r.width, height: r.height };
+        }
+        report('located', rects);
         afterQueue(next);
       } else if (step.wait) {
         setTimeout(next, step.wait);

@@ -345,6 +345,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, LanguageConfirmTest,
                                            ConfirmCase{3, "he", SemanticContentAttribute::ForceRightToLeft}),
                          pravix::test::namedBy([](const ConfirmCase& c) { return c.stored; }));
 
+TEST_F(LanguageScreenTest, ConfirmingTakesThePickerOutOfTheWindowAndFreesTheOldScreens) {
+    UserDefaults::standard().set("en", "selected_language");
+    auto picker = presentPicker();
+    const std::weak_ptr<LanguageViewController> watchedPicker = picker;
+    const std::weak_ptr<uikit::UIViewController> watchedRoot = root_;
+    auto confirm = std::dynamic_pointer_cast<uikit::UIButton>(picker->buttonBack.lock()->subviews().front());
+    ASSERT_TRUE(confirm);
+    confirm->sendActions(uikit::UIControlEvent::TouchUpInside);
+    MainQueue::shared().drain();
+
+    // Only the new root is left in the window: nothing of the picker is drawn or touched.
+    const auto window = windowMaker_->window;
+    const auto newRoot = window->rootViewController();
+    ASSERT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(window->subviews().front(), newRoot->view());
+    EXPECT_EQ(window->topViewController(), newRoot);
+    EXPECT_EQ(picker->view()->window(), nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(picker->presentingViewController(), nullptr);
+
+    picker.reset();
+    confirm.reset();
+    root_.reset();
+    MainQueue::shared().drain();
+    EXPECT_TRUE(watchedPicker.expired()) << "the picker outlives the screens it was replaced with";
+    EXPECT_TRUE(watchedRoot.expired());
+}
+
 TEST_F(LanguageScreenTest, ConfirmingWithNothingChosenAsksForAChoice) {
     UserDefaults::standard().set("en", "selected_language");
     auto picker = presentPicker();

@@ -1,0 +1,181 @@
+#include "tests/e2e/DesktopUser.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "tests/e2e/ChildProcess.h"
+
+namespace pravix::e2e {
+
+namespace {
+
+// Asking for the picture of a window that is not (or no longer) mapped is an X error; Xlib's
+// default handler would end the test program.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+Display* displayOf(void* display) { return static_cast<Display*>(display); }
+
+}  // namespace
+
+WindowPicture::WindowPicture(int width, int height, std::vector<std::uint32_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+Rgb WindowPicture::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return {};
+    }
+    const std::uint32_t word = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                       static_cast<std::size_t>(x)];
+    return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff), static_cast<int>(word & 0xff)};
+}
+
+bool WindowPicture::save(const std::filesystem::path& file) const {
+    if (empty()) {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(data + y * stride, pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                    static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+bool near(const Rgb& pixel, const Rgb& want, int tolerance) {
+    return std::abs(pixel.r - want.r) <= tolerance && std::abs(pixel.g - want.g) <= tolerance &&
+           std::abs(pixel.b - want.b) <= tolerance;
+}
+
+DesktopUser::DesktopUser() {
+    XSetErrorHandler(ignoreXError);
+    display_ = XOpenDisplay(nullptr);
+}
+
+DesktopUser::~DesktopUser() {
+    if (display_ != nullptr) {
+        XCloseDisplay(displayOf(display_));
+    }
+}
+
+std::vector<std::string> DesktopUser::xdotool(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {PRAVIX_E2E_XDOTOOL};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string error;
+    auto process = ChildProcess::start(command, {}, "/dev/null", error);
+    if (!process) {
+        return {};
+    }
+    process->waitForLine([](const std::string&) { return false; }, 10s);
+    process->stop();
+    return process->lines();
+}
+
+bool DesktopUser::findWindow(const std::string& titlePart, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (display_ != nullptr && std::chrono::steady_clock::now() < deadline) {
+        const auto found = xdotool({"search", "--onlyvisible", "--name", titlePart});
+        if (!found.empty() && !found.front().empty()) {
+            windowId_ = found.front();
+            window_ = std::strtoul(windowId_.c_str(), nullptr, 10);
+            // Shown, and drawn at least once.
+            const auto first = waitForPicture([](const WindowPicture& p) { return !p.empty(); }, 10s);
+            return !first.empty();
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+void DesktopUser::click(int x, int y) {
+    xdotool({"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
+}
+
+void DesktopUser::wheel(int x, int y, int steps) {
+    std::vector<std::string> arguments = {"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y),
+                                          "sleep", "0.1"};
+    for (int i = 0; i < std::abs(steps); ++i) {
+        arguments.insert(arguments.end(), {"click", steps > 0 ? "5" : "4", "sleep", "0.05"});
+    }
+    xdotool(arguments);
+}
+
+void DesktopUser::drag(int fromX, int fromY, int toX, int toY) {
+    std::vector<std::string> arguments = {"mousemove", "--window", windowId_, std::to_string(fromX),
+                                          std::to_string(fromY), "sleep", "0.1", "mousedown", "1"};
+    constexpr int moves = 8;
+    for (int i = 1; i <= moves; ++i) {
+        const int x = fromX + (toX - fromX) * i / moves;
+        const int y = fromY + (toY - fromY) * i / moves;
+        arguments.insert(arguments.end(),
+                         {"sleep", "0.03", "mousemove", "--window", windowId_, std::to_string(x), std::to_string(y)});
+    }
+    arguments.insert(arguments.end(), {"sleep", "0.1", "mouseup", "1"});
+    xdotool(arguments);
+}
+
+void DesktopUser::key(const std::string& name) {
+    xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "key", name});
+}
+
+void DesktopUser::resize(int width, int height) {
+    xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
+}
+
+WindowPicture DesktopUser::picture() const {
+    if (display_ == nullptr || window_ == 0) {
+        return {};
+    }
+    Display* display = displayOf(display_);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window_, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return {};
+    }
+    XImage* image = XGetImage(display, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(attributes.width) *
+                                      static_cast<std::size_t>(attributes.height));
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(attributes.width) + static_cast<std::size_t>(x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return WindowPicture(attributes.width, attributes.height, std::move(pixels));
+}
+
+WindowPicture DesktopUser::waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,
+                                          std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    WindowPicture last;
+    for (;;) {
+        last = picture();
+        if (!last.empty() && wanted(last)) {
+            return last;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return last;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+std::filesystem::path DesktopUser::picturesFolder() { return PRAVIX_E2E_PICTURES_DIR; }
+
+}  // namespace pravix::e2e

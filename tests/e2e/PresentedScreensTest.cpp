@@ -1,0 +1,167 @@
+// Screens presented over the home page, used in the real window: the favourites grid as a sheet
+// (wheel, resizing, closing it) and the "Prompt Copied" toast.
+#include <algorithm>
+#include <thread>
+
+#include "Platform/Foundation/UserDefaults.h"
+#include "tests/e2e/WindowTest.h"
+
+namespace pravix::e2e {
+namespace {
+
+using nlohmann::json;
+
+const std::string variant = "com.dovrel.tessaly";
+
+// The stand-in's sample image 1 is plain blue.
+bool isTile(const Rgb& pixel) { return near(pixel, Rgb{0x4a, 0x90, 0xe2}, 30); }
+
+// A sheet leaves a strip of the page above it, dimmed.
+bool sheetShown(const WindowPicture& picture) {
+    const Rgb strip = picture.at(picture.width() / 2, 4);
+    return strip.r < 215 && strip.r > 120;
+}
+
+// The top edge (y) of the first tile row below the bar in column `x`, or -1.
+int firstTileTop(const WindowPicture& picture, int x) {
+    for (int y = 60; y < picture.height(); ++y) {
+        if (isTile(picture.at(x, y))) return y;
+    }
+    return -1;
+}
+
+// The share of pixels that differ between two pictures of the same size (1 when the sizes differ).
+double changedShare(const WindowPicture& a, const WindowPicture& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.empty()) return 1;
+    long changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!near(a.at(x, y), b.at(x, y), 8)) ++changed;
+        }
+    }
+    return static_cast<double>(changed) / (static_cast<double>(a.width()) * a.height());
+}
+
+class GridSheet : public WindowTest {
+protected:
+    // The home page with `count` favourites stored and its "Favourites" button located.
+    void openHome(int count) {
+        session.seedFirstRunAnswers(variant);
+        json list = json::array();
+        for (int i = 0; i < count; ++i) {
+            list.push_back({{"favId", "sample-1"}, {"favImageUrl", session.sampleImage(1)}, {"createdDate", 0.0}});
+        }
+        const std::string text = list.dump();
+        platform::foundation::UserDefaults(session.dataDirectory(), variant)
+            .set(platform::foundation::PropertyList::Data(text.begin(), text.end()), "favorites");
+        session.setPlan({{"anime-pixmo-prompt", json::array({{{"locate", json::array({"favList"})}}})}});
+        open(variant);
+        favourites = expectLocated("favList").detail["favList"];
+    }
+
+    // Opens the grid from the page and waits until its tiles show.
+    WindowPicture openGrid() {
+        clickLocated(favourites);
+        return user.waitForPicture([](const WindowPicture& p) { return sheetShown(p) && firstTileTop(p, 60) > 0; });
+    }
+
+    json favourites;
+};
+
+TEST_F(GridSheet, TheWheelScrollsTheGridAndNeverThePageBehind) {
+    openHome(30);
+    // The page as it shows with nothing over it (after a first look at the grid).
+    ASSERT_TRUE(sheetShown(openGrid())) << session.transcript();
+    user.key("Escape");
+    const WindowPicture home = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
+    ASSERT_FALSE(sheetShown(home));
+
+    WindowPicture shown = openGrid();
+    ASSERT_TRUE(sheetShown(shown));
+    const int top = firstTileTop(shown, 60);
+    user.wheel(195, 400, 2);
+    shown = user.waitForPicture([&](const WindowPicture& p) { return firstTileTop(p, 60) != top; }, 5s);
+    keep(shown, "scrolled");
+    EXPECT_NE(firstTileTop(shown, 60), top) << "the grid moved under the wheel";
+
+    // Far past the grid's end: the page behind the sheet must not take the rest.
+    user.wheel(195, 400, 40);
+    user.key("Escape");
+    shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
+    ASSERT_FALSE(sheetShown(shown));
+    keep(home, "home-before");
+    keep(shown, "home-after");
+    EXPECT_LT(changedShare(home, shown), 0.01) << "the page behind the sheet has moved";
+}
+
+TEST_F(GridSheet, FollowsTheWindowWhenItIsResizedWhileOpen) {
+    openHome(30);
+    ASSERT_TRUE(sheetShown(openGrid())) << session.transcript();
+
+    user.resize(700, 500);
+    // Wider: the grid spans the sheet and puts more squares in a row.
+    WindowPicture shown = user.waitForPicture(
+        [](const WindowPicture& p) { return p.width() == 700 && p.height() == 500 && firstTileTop(p, 580) > 0; }, 10s);
+    keep(shown, "resized");
+    ASSERT_EQ(shown.width(), 700);
+    EXPECT_GT(firstTileTop(shown, 580), 0) << "no square beyond the old width";
+
+    // Lower: the last row can be scrolled into view, above the window's foot.
+    user.wheel(300, 300, 30);
+    shown = user.waitForPicture([](const WindowPicture& p) { return isTile(p.at(60, p.height() - 15)); }, 5s);
+    keep(shown, "scrolled-to-the-end");
+    EXPECT_TRUE(isTile(shown.at(60, shown.height() - 15))) << "the last row is out of reach";
+    EXPECT_FALSE(isTile(shown.at(60, shown.height() - 4))) << "the grid's own inset ends it";
+}
+
+TEST_F(GridSheet, EscapeAndADownwardDragCloseIt) {
+    openHome(3);
+    ASSERT_TRUE(sheetShown(openGrid())) << session.transcript();
+
+    // A short pull lets the sheet go back.
+    user.drag(195, 30, 195, 80);
+    EXPECT_TRUE(sheetShown(user.waitForPicture(sheetShown, 2s)));
+    user.key("Escape");
+    EXPECT_FALSE(sheetShown(user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); })));
+
+    ASSERT_TRUE(sheetShown(openGrid()));
+    user.drag(195, 30, 195, 500);
+    const WindowPicture shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
+    keep(shown, "pulled-down");
+    EXPECT_FALSE(sheetShown(shown));
+}
+
+TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
+    session.seedFirstRunAnswers(variant);
+    session.setPlan({{"anime-pixmo-prompt", json::array({{{"locate", json::array({"copy"})}}})}});
+    open(variant);
+    const json copy = expectLocated("copy").detail["copy"];
+    const WindowPicture before = user.picture();
+    // Inside the toast's black box (200 x 140, centred), clear of its icon and text.
+    const int x = before.width() / 2 - 85;
+    const int y = before.height() / 2 - 52;
+    const Rgb page = before.at(x, y);
+
+    clickLocated(copy);
+    std::vector<int> seen;  // red level at the point, sampled while the toast lives
+    WindowPicture darkest;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 2500ms) {
+        const WindowPicture now = user.picture();
+        const int level = now.at(x, y).r;
+        if (darkest.empty() || level < darkest.at(x, y).r) darkest = now;
+        seen.push_back(level);
+        std::this_thread::sleep_for(30ms);
+    }
+    keep(darkest, "toast");
+    ASSERT_TRUE(session.waitForLine("bridge.pravix.invalid/copy/")) << session.transcript();
+    const auto first = std::find_if(seen.begin(), seen.end(), [](int level) { return level < 100; });
+    ASSERT_NE(first, seen.end()) << "the toast's box was never drawn";
+    // It fades: lighter and lighter, through shades between the box and the page.
+    const bool between = std::any_of(first, seen.end(), [&](int level) { return level > 110 && level < page.r - 30; });
+    EXPECT_TRUE(between) << "the toast vanished without fading";
+    EXPECT_TRUE(near(user.picture().at(x, y), page, 12)) << "the toast is still there";
+}
+
+}  // namespace
+}  // namespace pravix::e2e
