@@ -86,7 +86,7 @@ void ArticleViewController::close(const std::shared_ptr<uikit::UIResponder>& /*s
 }
 
 void ArticleViewController::webViewDecidePolicyForNavigationActionDecisionHandler(
-    webkit::WKWebView& /*webView*/, const webkit::WKNavigationAction& navigationAction,
+    webkit::WKWebView& pageView, const webkit::WKNavigationAction& navigationAction,
     webkit::WKDecisionHandler decisionHandler) {
     if (!navigationAction.request.url) {
         decisionHandler.cancel();  // an unanswered handler would stall the view
@@ -101,7 +101,8 @@ void ArticleViewController::webViewDecidePolicyForNavigationActionDecisionHandle
             return;
         }
     }
-    DeeplinkHandler::shared().handleNavigation(sharedAs<ArticleViewController>(), target, std::move(decisionHandler));
+    DeeplinkHandler::shared().handleNavigation(sharedAs<ArticleViewController>(), target, std::move(decisionHandler),
+                                               commandSender(pageView, navigationAction));
 }
 
 }  // namespace pravix

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/UIKit/UILabel.h"
-#include "Platform/WebKit/WKNavigationDelegate.h"
+#include "Pravix/WebScreens/BridgeNavigationDelegate.h"
 #include "Pravix/WebScreens/SharedFeaturesVC.h"
 
 namespace pravix {
@@ -14,7 +14,7 @@ namespace pravix {
 // resources and the maker's terms and privacy pages. Its navigations go to the page-command
 // dispatcher, except that a page whose URL text contains "sources" sends every other link to a
 // browser view. Main queue only.
-class ArticleViewController : public SharedFeaturesVC, public platform::webkit::WKNavigationDelegate {
+class ArticleViewController : public SharedFeaturesVC, public BridgeNavigationDelegate {
 public:
     // A title label of the scene; nothing reads or writes it.
     std::weak_ptr<platform::uikit::UILabel> titleLbl;

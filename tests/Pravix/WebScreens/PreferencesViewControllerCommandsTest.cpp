@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "Platform/UIKit/UIAlertController.h"
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/WebScreens/ArticleViewController.h"
@@ -200,6 +205,106 @@ TEST_F(PreferencesViewControllerCommandsTest, APageLoadedInPlaceCannotStoreAnswe
                             "https://example.org/some/article"));
         root->dismissViewController(false);
         drain();
+    }
+}
+
+// Every preference-page command, each with an argument it would act on.
+std::vector<std::string> everyPreferenceCommand(const std::string& bridgeHost) {
+    const std::string bridge = std::string("http://") + bridgeHost;
+    return {
+        bridge + "/changePref/" + objectAnswer,
+        bridge + "/changePrefFromChat/" + objectAnswer,
+        "https://stories.pravix.invalid/",
+        bridge + "/vibrate",
+        bridge + "/terms",
+        bridge + "/ratetheapp",
+        bridge + "/refresh",
+        "http://signup.pravix.invalid/appleSignup",
+        "http://signup.pravix.invalid/googleSignup",
+        bridge + "/privacy",
+        "http://privacy.pravix.invalid/privacy.php",
+        bridge + "/wellness/privacy.php",
+        "about:blank",
+        "https://evil.example/changePref/" + objectAnswer,
+        "https://evil.example/plan/" + objectAnswer,
+        "https://evil.example/goals/" + objectAnswer,
+        "https://evil.example/onboarding/close",
+        "https://evil.example/skip/" + objectAnswer,
+        "https://evil.example/follow/page",
+    };
+}
+
+class PreferenceCommandSendersTest : public PreferencesViewControllerCommandsTest {
+protected:
+    // Nothing any preference command does has happened, and the refusal was said.
+    void expectRefused(const std::shared_ptr<PreferencesViewController>& screen, const std::string& command,
+                       const std::string& sender) {
+        drain();
+        EXPECT_TRUE(presented(screen)) << "the screen stays";
+        EXPECT_EQ(screen->presentedViewController(), nullptr) << "no legal page";
+        EXPECT_TRUE(sounds().empty());
+        EXPECT_TRUE(Safari::presentedURLs().empty());
+        EXPECT_EQ(stored("onboardPrefs"), std::nullopt);
+        EXPECT_EQ(stored("userPersonaFromOnboarding"), std::nullopt);
+        EXPECT_FALSE(printed("Sign in with Apple is not available in this build"));
+        EXPECT_FALSE(printed("Sign in with Google is not available in this build"));
+        EXPECT_TRUE(printed("refused preference command from " + sender)) << command;
+    }
+    void reset() {
+        forgetAnswers();
+        Safari::reset();
+        platform::audiotoolbox::SystemSounds::shared().clear();
+        console->clear();
+    }
+};
+
+TEST_F(PreferenceCommandSendersTest, APageLoadedInPlaceRunsNoCommand) {
+    useVariant("com.dovrel.glasfen");  // the variant whose "onboarding" command closes the screen
+    const std::string foreign = "https://example.org/some/article";
+    const auto commands = everyPreferenceCommand(bridgeHost);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        auto screen = present("onboarding", true);
+        ASSERT_EQ(navigate(screen, foreign).outcome, Outcome::allowed);
+        reset();
+        EXPECT_EQ(navigate(screen, command).outcome, Outcome::cancelled);
+        expectRefused(screen, command, "a page that is not the app's: " + foreign);
+        root->dismissViewController(false);
+        drain();
+    }
+}
+
+TEST_F(PreferenceCommandSendersTest, AFrameOrARedirectRunsNoCommandForTheAppsPage) {
+    useVariant("com.dovrel.glasfen");
+    auto screen = present("onboarding", true);
+    auto webView = screen->webV.lock();
+    const auto commands = everyPreferenceCommand(bridgeHost);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        // A frame inside the page is refused its document, and so never runs.
+        reset();
+        const auto frame = engineOf(screen).simulateSubframeLoad(url("https://ads.example/frames/ad/frame.html"));
+        EXPECT_EQ(engineOf(screen).responseDecisions().back().outcome, Outcome::cancelled);
+        const auto asked = engineOf(screen).decisions().size();
+        engineOf(screen).simulateNavigation(frame, url(command));
+        EXPECT_EQ(engineOf(screen).decisions().size(), asked) << "a frame without a document sends nothing";
+        // Where an engine names the frame, the frame itself is refused.
+        const webkit::WKFrameInfo inner{false, webkit::URLRequest(url("https://ads.example/frames/ad/frame.html"))};
+        screen->webViewDecidePolicyForNavigationActionDecisionHandler(
+            *webView, webkit::WKNavigationAction{webkit::URLRequest(url(command)), webkit::WKNavigationType::linkActivated, inner},
+            webkit::WKDecisionHandler(command, [](webkit::WKNavigationActionPolicy policy) {
+                EXPECT_EQ(policy, webkit::WKNavigationActionPolicy::cancel);
+            }));
+        expectRefused(screen, command, "a frame inside the page: https://ads.example/frames/ad/frame.html");
+
+        // A server's redirect to the command.
+        reset();
+        const std::string start = "https://evil.example/r/" + std::to_string(&command - commands.data());
+        engineOf(screen).serveRedirect(url(start), url(command));
+        engineOf(screen).simulateNavigation(url(start));
+        EXPECT_TRUE(engineOf(screen).decisions().back().action.isRedirect);
+        EXPECT_EQ(engineOf(screen).decisions().back().outcome, Outcome::cancelled);
+        expectRefused(screen, command, "a server's redirect");
     }
 }
 
