@@ -266,10 +266,17 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
     runPathCommand(url, webView, decisionHandler, sender);
 }
 
-void PreferencesViewController::runPathCommand(const foundation::URL& url, const webkit::WKWebView& /*webView*/,
+void PreferencesViewController::runPathCommand(const foundation::URL& url, const webkit::WKWebView& webView,
                                                const webkit::WKDecisionHandler& decisionHandler,
                                                const CommandSender& sender) {
     const std::string& urlText = url.absoluteString();
+    // The page's own document and the app's resource files load in place: the folders of their path
+    // are where the app was put, never a command.
+    const auto shown = webView.URL();
+    if ((shown && shown->absoluteString() == urlText) || isAppResourcePage(url)) {
+        decisionHandler.allow();
+        return;
+    }
     const auto parts = preferencePageCommands::urlParts(urlText);
     if (parts.size() <= 3) {
         openInSafari(urlText, sharedAs<PreferencesViewController>());

@@ -234,6 +234,61 @@ std::vector<std::string> everyPreferenceCommand(const std::string& bridgeHost) {
     };
 }
 
+TEST_F(PreferencesViewControllerCommandsTest, TheAppsOwnPagesLoadWhateverFoldersTheirPathRunsThrough) {
+    namespace fs = std::filesystem;
+    // The third "/"-separated part of a file URL is the second folder of its path: resources under
+    // "/tmp/<word>/..." put <word> there.
+    const fs::path temp = fs::absolute(fs::temp_directory_path());
+    const fs::path top = fs::path("/") / *std::next(temp.begin());
+    for (const std::string word : {"plan", "goals", "skip", "follow", "onboarding", "changePref"}) {
+        SCOPED_TRACE(word);
+        std::error_code error;
+        fs::create_directories(top / word, error);
+        std::string pattern = (top / word / "pravix-test-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            GTEST_SKIP() << "cannot make a folder under " << (top / word);
+        }
+        // Removed however the case ends; the shared folder above it only when no other run uses it.
+        struct RemovedAtEnd {
+            fs::path made;
+            ~RemovedAtEnd() {
+                std::error_code ignored;
+                fs::remove_all(made, ignored);
+                fs::remove(made.parent_path(), ignored);
+            }
+        } const cleanup{pattern};
+        const fs::path folder = fs::path(pattern) / "Resources";
+        fs::create_directories(folder / "Pages");
+        fs::copy(resources() / "Main.storyboard", folder / "Main.storyboard", fs::copy_options::recursive);
+        for (const char* page : {"commentGPT.html", "changePref.html"}) {
+            std::ofstream(folder / "Pages" / page) << "<html></html>";
+        }
+        // The variant whose "onboarding" command closes the screen.
+        platform::foundation::Bundle::configureMain("com.dovrel.glasfen", folder);
+        forgetAnswers();
+
+        auto screen = present("onboarding", true);
+        console->clear();
+        auto webView = screen->webV.lock();
+        ASSERT_TRUE(webView->URL());
+        EXPECT_EQ(webView->URL()->path(), (folder / "Pages" / "commentGPT.html").string());
+        ASSERT_EQ(foundation::URL::fromString(webView->URL()->absoluteString()).has_value(), true);
+        EXPECT_EQ(preferencePageCommands::urlParts(webView->URL()->absoluteString())[2], word);
+        // The page loads itself again and opens another of the app's pages: both load in place.
+        EXPECT_EQ(navigate(screen, webView->URL()->absoluteString() + "#goals").outcome, Outcome::allowed);
+        EXPECT_EQ(navigate(screen, foundation::URL::fileURLWithPath(folder / "Pages" / "changePref.html").absoluteString())
+                      .outcome,
+                  Outcome::allowed);
+        EXPECT_TRUE(presented(screen));
+        EXPECT_FALSE(printed("invalid Response"));
+        EXPECT_EQ(stored("onboardPrefs"), std::nullopt);
+        EXPECT_TRUE(Safari::presentedURLs().empty());
+        root->dismissViewController(false);
+        drain();
+    }
+    useVariant("com.dovrel.tessaly");
+}
+
 class PreferenceCommandSendersTest : public PreferencesViewControllerCommandsTest {
 protected:
     // Nothing any preference command does has happened, and the refusal was said.
