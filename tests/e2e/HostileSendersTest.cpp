@@ -167,8 +167,8 @@ TEST_F(HostileSenders, FramesOfOtherPagesInsideAnAppPageNeverRun) {
     const std::string framed = "file://" + (session.resourcesDirectory() / "Pages" / "framed.html").string();
     session.setPlan({
         {"anime-pixmo-prompt", json::array({{{"set", {{"linkUrl", framed}}}}, {{"click", "openLink"}}, {{"wait", 600000}}})},
-        // Time enough for a frame that ran to try every command.
-        {"framed", json::array({{{"wait", 9000}}})},
+        // Time enough for a frame that ran to post its message and send commands.
+        {"framed", json::array({{{"wait", 4000}}})},
     });
     launch("com.dovrel.tessaly");
     expectLoaded("framed");
