@@ -84,10 +84,11 @@ protected:
         }
     }
 
-    // Waits until the foreign page has said it tried every command.
+    // Waits until the foreign page has said it tried every command (its start waits for the app's
+    // start and a web process of its own, which take long on a busy machine).
     bool foreignPageTriedEverything() {
         const std::string done = "commands=" + std::to_string(everyCommand().size());
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 800; ++i) {
             for (const auto& request : server.requests()) {
                 if (request.path == "/tried" && request.query == done) {
                     return true;
