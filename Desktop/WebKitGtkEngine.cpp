@@ -123,24 +123,49 @@ struct WebKitGtkEngine::Signals {
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
         gpointer self)
     {
+        auto* engine = static_cast<WebKitGtkEngine*>(self);
+        // One shared reference to the WebKit decision: whichever of answer and drop comes first
+        // settles it, and the last copy of the handler releases it.
+        std::shared_ptr<WebKitPolicyDecision> kept(
+            WEBKIT_POLICY_DECISION(g_object_ref(decision)), [](WebKitPolicyDecision* held) { g_object_unref(held); });
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            webkit::WKNavigationResponse response;
+            response.url = urlOf(webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(responseDecision)));
+            if (!response.url) {
+                response.url = urlOf(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(responseDecision)));
+            }
+            response.isForMainFrame = webkit_response_policy_decision_is_main_frame_main_resource(responseDecision) != FALSE;
+            const std::string subject = response.url ? response.url->absoluteString() : std::string("a response");
+            webkit::WKDecisionHandler handler(
+                subject,
+                [kept](webkit::WKNavigationActionPolicy policy) {
+                    auto* held = WEBKIT_RESPONSE_POLICY_DECISION(kept.get());
+                    // Allowed: shown when WebKit can show it; nothing is ever downloaded.
+                    if (policy == webkit::WKNavigationActionPolicy::allow
+                        && webkit_response_policy_decision_is_mime_type_supported(held) != FALSE) {
+                        webkit_policy_decision_use(kept.get());
+                    } else {
+                        webkit_policy_decision_ignore(kept.get());
+                    }
+                },
+                [kept] { webkit_policy_decision_ignore(kept.get()); });
+            guarded("response policy", [&] { engine->decideResponse(response, std::move(handler)); });
+            return TRUE;
+        }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
             && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            return FALSE;  // responses: WebKit's own rule (show what it can, download nothing)
+            return FALSE;
         }
-        auto* engine = static_cast<WebKitGtkEngine*>(self);
         WebKitNavigationAction* navigation =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         webkit::WKNavigationAction action;
         action.request = webkit::URLRequest(urlOf(webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation))));
         action.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(navigation));
         action.sourceFrame = engine->mainFrameInfo();
+        action.isRedirect = webkit_navigation_action_is_redirect(navigation) != FALSE;
         const std::string subject = action.request.url ? action.request.url->absoluteString()
                                                        : std::string("a request without a URL");
-
-        // One shared reference to the WebKit decision: whichever of answer and drop comes first
-        // settles it, and the last copy of the handler releases it.
-        std::shared_ptr<WebKitPolicyDecision> kept(
-            WEBKIT_POLICY_DECISION(g_object_ref(decision)), [](WebKitPolicyDecision* held) { g_object_unref(held); });
         webkit::WKDecisionHandler handler(
             subject,
             [kept](webkit::WKNavigationActionPolicy policy) {
@@ -160,6 +185,8 @@ struct WebKitGtkEngine::Signals {
         auto* engine = static_cast<WebKitGtkEngine*>(self);
         if (event == WEBKIT_LOAD_STARTED) {
             engine->loadStarted();
+        } else if (event == WEBKIT_LOAD_COMMITTED) {
+            guarded("page commit", [engine] { engine->loadCommitted(); });
         } else if (event == WEBKIT_LOAD_FINISHED) {
             guarded("page load", [engine] { engine->loadFinished(); });
         }
@@ -442,7 +469,9 @@ void WebKitGtkEngine::applyPreferences()
 
 webkit::WKFrameInfo WebKitGtkEngine::mainFrameInfo() const
 {
-    return webkit::WKFrameInfo{true, webkit::URLRequest(currentURL())};
+    // The committed document, not the one a navigation is still fetching: until the next commit,
+    // the old document is the one that runs and sends.
+    return webkit::WKFrameInfo{true, webkit::URLRequest(committedURL_)};
 }
 
 // --- Signal work ---
@@ -450,6 +479,18 @@ webkit::WKFrameInfo WebKitGtkEngine::mainFrameInfo() const
 void WebKitGtkEngine::decidePolicy(const webkit::WKNavigationAction& action, webkit::WKDecisionHandler handler)
 {
     host_.decidePolicyForNavigationAction(action, std::move(handler));
+}
+
+void WebKitGtkEngine::decideResponse(const webkit::WKNavigationResponse& response, webkit::WKDecisionHandler handler)
+{
+    host_.decidePolicyForNavigationResponse(response, std::move(handler));
+}
+
+void WebKitGtkEngine::loadCommitted()
+{
+    committedURL_ = currentURL();
+    const std::uint64_t identifier = loading_ ? loading_->identifier : nextNavigation_++;
+    host_.didCommitNavigation(webkit::WKNavigation{identifier, webkit::URLRequest(committedURL_)});  // last
 }
 
 void WebKitGtkEngine::loadStarted()

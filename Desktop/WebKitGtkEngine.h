@@ -31,10 +31,20 @@ namespace pravix::desktop {
 //  - every navigation WebKit asks about ("decide-policy", also back/forward and loads started by
 //    the app) goes to the host's navigation policy with a WKDecisionHandler; the WebKit decision
 //    is kept until that handler is answered (allow -> use, cancel -> ignore) and is ignored when
-//    the handler is dropped unanswered, so it is answered exactly once;
+//    the handler is dropped unanswered, so it is answered exactly once; a server's redirect is
+//    asked about again, marked as one;
+//  - every frame's document (the main frame's and each iframe's) goes to the host's response
+//    policy, marked with whether it is the main frame's, before any of it runs; allowed, it is
+//    shown when WebKit can show it (nothing is downloaded), cancelled, the frame stays empty;
 //  - a page's `window.webkit.messageHandlers.<name>.postMessage(body)` reaches the handler
-//    registered under <name>, with the body converted through JSON and the main frame's URL as
-//    the sender (WebKitGTK tells nothing about the posting frame);
+//    registered under <name>, with the body converted through JSON;
+//  - the sender: WebKitGTK names no frame for a navigation or a message (neither the policy
+//    decision nor the script message says which frame, and no frame is seen by the UI process),
+//    so both are reported as coming from the main frame and its committed document (the one that
+//    runs until the next commit, which is told to the host). A host that needs to know the sender
+//    exactly refuses, in the response policy, every document not for the main frame in the pages
+//    it trusts: then nothing but the main frame's document (and frames it writes itself,
+//    about:blank or srcdoc) can run there to navigate or post;
 //  - evaluateJavaScript reports the page's exception text without WebKit's "uri:line:column: "
 //    prefix, e.g. "ReferenceError: Can't find variable: loadPage"; completions run on the main
 //    queue, never inside the call;
@@ -85,7 +95,10 @@ private:
     platform::webkit::WKFrameInfo mainFrameInfo() const;
 
     void decidePolicy(const platform::webkit::WKNavigationAction& action, platform::webkit::WKDecisionHandler handler);
+    void decideResponse(const platform::webkit::WKNavigationResponse& response,
+        platform::webkit::WKDecisionHandler handler);
     void loadStarted();
+    void loadCommitted();
     void loadFinished();
     void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
     void scriptMessage(const std::string& name, std::optional<std::string> json);
@@ -102,6 +115,7 @@ private:
     std::vector<std::string> reportedUnknownPreferences_;
 
     std::uint64_t nextNavigation_ = 1;
+    std::optional<platform::foundation::URL> committedURL_;  // the main frame's document
     std::optional<platform::webkit::WKNavigation> loading_;
     bool loadFailed_ = false;
     std::size_t finishedLoads_ = 0;

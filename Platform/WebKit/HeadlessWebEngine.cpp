@@ -146,10 +146,15 @@ HeadlessWebEngine& HeadlessWebEngine::of(WKWebView& webView)
     return *engine;
 }
 
+WKFrameInfo HeadlessWebEngine::mainFrameInfo() const
+{
+    return WKFrameInfo{true, URLRequest(currentURL_)};
+}
+
 void HeadlessWebEngine::loadRequest(const URLRequest& request)
 {
     loadedRequests_.push_back(request);
-    navigate(WKNavigationAction{request, WKNavigationType::other, WKFrameInfo{true, URLRequest(currentURL_)}}, false);
+    navigate(WKNavigationAction{request, WKNavigationType::other, mainFrameInfo()}, false);
 }
 
 void HeadlessWebEngine::loadFileURL(const URL& url, const URL& readAccessURL)
@@ -161,8 +166,7 @@ void HeadlessWebEngine::loadFileURL(const URL& url, const URL& readAccessURL)
             + " and " + readAccessURL.absoluteString());
         return;
     }
-    navigate(WKNavigationAction{URLRequest(url), WKNavigationType::other, WKFrameInfo{true, URLRequest(currentURL_)}},
-        false);
+    navigate(WKNavigationAction{URLRequest(url), WKNavigationType::other, mainFrameInfo()}, false);
 }
 
 void HeadlessWebEngine::goBack()
@@ -170,9 +174,7 @@ void HeadlessWebEngine::goBack()
     if (backList_.empty()) {
         return;
     }
-    navigate(WKNavigationAction{URLRequest(backList_.back()), WKNavigationType::backForward,
-                 WKFrameInfo{true, URLRequest(currentURL_)}},
-        true);
+    navigate(WKNavigationAction{URLRequest(backList_.back()), WKNavigationType::backForward, mainFrameInfo()}, true);
 }
 
 void HeadlessWebEngine::simulateNavigation(const URL& url, WKNavigationType type)
@@ -182,25 +184,81 @@ void HeadlessWebEngine::simulateNavigation(const URL& url, WKNavigationType type
 
 void HeadlessWebEngine::simulateNavigation(const URLRequest& request, WKNavigationType type)
 {
-    navigate(WKNavigationAction{request, type, WKFrameInfo{true, URLRequest(currentURL_)}}, false);
+    navigate(WKNavigationAction{request, type, mainFrameInfo()}, false);
 }
 
-void HeadlessWebEngine::navigate(const WKNavigationAction& action, bool isBackNavigation)
+HeadlessWebEngine::FrameID HeadlessWebEngine::simulateSubframeLoad(const URL& url)
+{
+    const FrameID frame = nextFrameID_++;
+    subframes_[frame] = Subframe{};
+    // The page that holds the frame starts its first load.
+    navigate(WKNavigationAction{URLRequest(url), WKNavigationType::other, mainFrameInfo()}, false, frame);
+    return frame;
+}
+
+void HeadlessWebEngine::simulateNavigation(FrameID frame, const URL& url, WKNavigationType type)
+{
+    auto found = subframes_.find(frame);
+    if (found == subframes_.end() || !found->second.url) {
+        return;  // no document, so nothing that could navigate
+    }
+    navigate(WKNavigationAction{URLRequest(url), type, WKFrameInfo{false, URLRequest(found->second.url)}}, false,
+        frame);
+}
+
+bool HeadlessWebEngine::simulateScriptMessage(FrameID frame, const std::string& name, ScriptValue body)
+{
+    auto found = subframes_.find(frame);
+    if (found == subframes_.end() || !found->second.url) {
+        return false;
+    }
+    WKScriptMessage message{name, std::move(body), WKFrameInfo{false, URLRequest(found->second.url)}};
+    return host_.didReceiveScriptMessage(message);
+}
+
+std::optional<URL> HeadlessWebEngine::subframeURL(FrameID frame) const
+{
+    auto found = subframes_.find(frame);
+    return found == subframes_.end() ? std::nullopt : found->second.url;
+}
+
+void HeadlessWebEngine::serveRedirect(const URL& from, const URL& to)
+{
+    redirects_.insert_or_assign(from.absoluteString(), to);
+}
+
+void HeadlessWebEngine::navigate(const WKNavigationAction& action, bool isBackNavigation, Target target,
+    int redirects)
 {
     const std::size_t index = decisions_.size();
     decisions_.push_back(Decision{action, DecisionOutcome::pending});
     std::weak_ptr<bool> alive = alive_;
     WKDecisionHandler decisionHandler(
         subjectOf(action.request),
-        [this, alive, index, action, isBackNavigation](WKNavigationActionPolicy policy) {
+        [this, alive, index, action, isBackNavigation, target, redirects](WKNavigationActionPolicy policy) {
             if (alive.expired()) {
                 return;
             }
             const bool allowed = policy == WKNavigationActionPolicy::allow;
             decisions_[index].outcome = allowed ? DecisionOutcome::allowed : DecisionOutcome::cancelled;
-            if (allowed) {
-                commit(action, isBackNavigation);
+            if (!allowed || !action.request.url) {
+                return;  // an allowed request without a URL goes nowhere
             }
+            if (target && subframes_.count(*target) == 0) {
+                return;  // the frame went with its page meanwhile
+            }
+            auto redirect = redirects_.find(action.request.url->absoluteString());
+            // A bound on chains, as a real engine has: a server that redirects in a circle ends.
+            constexpr int redirectLimit = 20;
+            if (redirect != redirects_.end() && redirects < redirectLimit) {
+                WKNavigationAction redirected = action;
+                redirected.request = URLRequest(redirect->second, action.request.cachePolicy,
+                    action.request.timeoutInterval);
+                redirected.isRedirect = true;
+                navigate(redirected, isBackNavigation, target, redirects + 1);
+                return;
+            }
+            respond(action, isBackNavigation, target);
         },
         [this, alive, index] {
             if (!alive.expired()) {
@@ -210,11 +268,39 @@ void HeadlessWebEngine::navigate(const WKNavigationAction& action, bool isBackNa
     host_.decidePolicyForNavigationAction(action, std::move(decisionHandler));
 }
 
+void HeadlessWebEngine::respond(const WKNavigationAction& action, bool isBackNavigation, Target target)
+{
+    const WKNavigationResponse response{action.request.url, !target.has_value()};
+    const std::size_t index = responseDecisions_.size();
+    responseDecisions_.push_back(ResponseDecision{response, DecisionOutcome::pending});
+    std::weak_ptr<bool> alive = alive_;
+    WKDecisionHandler decisionHandler(
+        subjectOf(action.request),
+        [this, alive, index, action, isBackNavigation, target](WKNavigationActionPolicy policy) {
+            if (alive.expired()) {
+                return;
+            }
+            const bool allowed = policy == WKNavigationActionPolicy::allow;
+            responseDecisions_[index].outcome = allowed ? DecisionOutcome::allowed : DecisionOutcome::cancelled;
+            if (!allowed) {
+                return;
+            }
+            if (!target) {
+                commit(action, isBackNavigation);
+            } else if (auto frame = subframes_.find(*target); frame != subframes_.end()) {
+                frame->second.url = action.request.url;
+            }
+        },
+        [this, alive, index] {
+            if (!alive.expired()) {
+                responseDecisions_[index].outcome = DecisionOutcome::dropped;
+            }
+        });
+    host_.decidePolicyForNavigationResponse(response, std::move(decisionHandler));
+}
+
 void HeadlessWebEngine::commit(const WKNavigationAction& action, bool isBackNavigation)
 {
-    if (!action.request.url) {
-        return;  // allowed, but there is nowhere to go
-    }
     if (isBackNavigation) {
         if (!backList_.empty()) {
             backList_.pop_back();
@@ -223,6 +309,7 @@ void HeadlessWebEngine::commit(const WKNavigationAction& action, bool isBackNavi
         backList_.push_back(*currentURL_);
     }
     currentURL_ = action.request.url;
+    subframes_.clear();  // the frames belonged to the page that has gone
     for (const auto& script : observedController_->userScripts()) {
         if (script.injectionTime == WKUserScriptInjectionTime::atDocumentStart) {
             injectedUserScripts_.push_back(InjectedScript{currentURL_, script});
@@ -237,6 +324,7 @@ void HeadlessWebEngine::commit(const WKNavigationAction& action, bool isBackNavi
             finish(identifier, request);
         }
     });
+    host_.didCommitNavigation(WKNavigation{identifier, action.request});  // last: it may let go of the view
 }
 
 void HeadlessWebEngine::finish(std::uint64_t identifier, const URLRequest& request)
@@ -292,7 +380,7 @@ void HeadlessWebEngine::evaluateJavaScript(const std::string& script, JavaScript
 
 bool HeadlessWebEngine::simulateScriptMessage(const std::string& name, ScriptValue body)
 {
-    WKScriptMessage message{name, std::move(body), WKFrameInfo{true, URLRequest(currentURL_)}};
+    WKScriptMessage message{name, std::move(body), mainFrameInfo()};
     return host_.didReceiveScriptMessage(message);
 }
 

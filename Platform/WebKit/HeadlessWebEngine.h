@@ -18,11 +18,19 @@ namespace platform::webkit {
 // A web engine with no pages: it keeps the navigation state machine of a real engine and records
 // what the app asked of it, and tests play the page's part through the simulate/define calls.
 //
-// Navigations (loads, goBack, page-initiated ones) first ask the navigation policy. Allowed: the
-// URL becomes current at once; later, on the main queue, the document-end user scripts are
-// recorded as injected and the navigation finishes (or fails, see failLoadsWith). Cancelled or
-// dropped unanswered: nothing changes. A navigation whose request has no URL is asked about but,
-// when allowed, goes nowhere.
+// Navigations (loads, goBack, page-initiated ones) first ask the navigation policy. Allowed: a URL
+// that serves a redirect (serveRedirect) asks the policy again for the redirect's target, marked
+// as a redirect and with the same source frame; otherwise the response policy is asked for the
+// document, and when it allows, the URL becomes current at once (the commit, told to the host) and
+// the page's frames are gone; later, on the main queue, the document-end user scripts are recorded
+// as injected and the navigation finishes (or fails, see failLoadsWith). Cancelled or dropped
+// unanswered, at either step: nothing changes. A navigation whose request has no URL is asked
+// about but, when allowed, goes nowhere.
+//
+// Frames: the page can hold frames of its own (simulateSubframeLoad). A frame's load asks the
+// navigation policy (started by the main frame) and then the response policy (not for the main
+// frame); only when both allow does the frame show its document, and only a frame with a document
+// can navigate or post messages. Frames never change the main frame's URL or history.
 //
 // Scripts: every evaluated text is recorded at once. A script that calls a page function (`name(`
 // at its start, after optional labels such as "javascript:"; the name may be dotted, as in
@@ -44,6 +52,12 @@ public:
         WKNavigationAction action;
         DecisionOutcome outcome = DecisionOutcome::pending;
     };
+    struct ResponseDecision {
+        WKNavigationResponse response;
+        DecisionOutcome outcome = DecisionOutcome::pending;
+    };
+    // Names a frame inside the page; never reused, and dead once the main frame commits a new page.
+    using FrameID = std::uint64_t;
     struct FileLoad {
         platform::foundation::URL url;
         platform::foundation::URL readAccessURL;
@@ -81,6 +95,19 @@ public:
     // False when no live handler took it.
     bool simulateScriptMessage(const std::string& name, ScriptValue body);
 
+    // The current page makes a frame (an iframe) that loads `url`; see the class comment.
+    FrameID simulateSubframeLoad(const platform::foundation::URL& url);
+    // The frame navigates itself to `url`; nothing when it has no document or is gone.
+    void simulateNavigation(FrameID frame, const platform::foundation::URL& url,
+        WKNavigationType type = WKNavigationType::linkActivated);
+    // The frame's document posts a message; false when it has none, is gone or no handler took it.
+    bool simulateScriptMessage(FrameID frame, const std::string& name, ScriptValue body);
+    // The document the frame shows; empty while it has none and once it is gone.
+    std::optional<platform::foundation::URL> subframeURL(FrameID frame) const;
+
+    // From now on a load of `from` is answered by a server's redirect to `to`.
+    void serveRedirect(const platform::foundation::URL& from, const platform::foundation::URL& to);
+
     // Declares a function of the page; declarations outlive page loads until removed.
     void definePageFunction(const std::string& name);                       // returns undefined
     void definePageFunction(const std::string& name, ScriptValue result);   // returns `result`
@@ -97,6 +124,7 @@ public:
     const std::vector<FileLoad>& fileLoads() const { return fileLoads_; }
     const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
     const std::vector<Decision>& decisions() const { return decisions_; }
+    const std::vector<ResponseDecision>& responseDecisions() const { return responseDecisions_; }
     std::size_t droppedDecisionCount() const;
     // Scripts the engine injected into finished pages, in injection order.
     const std::vector<InjectedScript>& injectedUserScripts() const { return injectedUserScripts_; }
@@ -108,8 +136,17 @@ public:
     const std::vector<std::string>& registeredMessageHandlerNames() const { return handlerNames_; }
 
 private:
+    struct Subframe {
+        std::optional<platform::foundation::URL> url;  // its document, once both policies allowed one
+    };
+    // Where an allowed navigation's document goes: the main frame, or the frame of that ID.
+    using Target = std::optional<FrameID>;
+
     void userContentControllerDidChange(WKUserContentController& controller) override;
-    void navigate(const WKNavigationAction& action, bool isBackNavigation);
+    WKFrameInfo mainFrameInfo() const;
+    void navigate(const WKNavigationAction& action, bool isBackNavigation, Target target = std::nullopt,
+        int redirects = 0);
+    void respond(const WKNavigationAction& action, bool isBackNavigation, Target target);
     void commit(const WKNavigationAction& action, bool isBackNavigation);
     void finish(std::uint64_t identifier, const URLRequest& request);
 
@@ -126,11 +163,15 @@ private:
     std::optional<WKError> loadFailure_;
     std::map<std::string, PageFunction> pageFunctions_;
     std::vector<std::string> handlerNames_;
+    std::map<FrameID, Subframe> subframes_;
+    FrameID nextFrameID_ = 1;
+    std::map<std::string, platform::foundation::URL> redirects_;  // absolute text -> target
 
     std::vector<URLRequest> loadedRequests_;
     std::vector<FileLoad> fileLoads_;
     std::vector<std::string> evaluatedScripts_;
     std::vector<Decision> decisions_;
+    std::vector<ResponseDecision> responseDecisions_;
     std::vector<InjectedScript> injectedUserScripts_;
 };
 

@@ -22,7 +22,12 @@ enum class WKNavigationActionPolicy { cancel, allow };
 struct WKNavigationAction {
     URLRequest request;
     WKNavigationType navigationType = WKNavigationType::other;
-    WKFrameInfo sourceFrame;  // the page that started it; an empty request for app-started loads
+    // The frame that started it (for app-started loads the main frame, with the page it shows).
+    // A redirect keeps the frame that started the navigation it redirects.
+    WKFrameInfo sourceFrame;
+    // True when a server answered an allowed navigation with a redirect to `request`: no page
+    // asked for this URL.
+    bool isRedirect = false;
 };
 
 // One navigation of a web view, as reported to didFinish/didFail. Identifiers count up per engine.

@@ -3,6 +3,7 @@
 #include "Platform/WebKit/WKDecisionHandler.h"
 #include "Platform/WebKit/WKError.h"
 #include "Platform/WebKit/WKNavigationAction.h"
+#include "Platform/WebKit/WKNavigationResponse.h"
 
 namespace platform::webkit {
 
@@ -23,6 +24,25 @@ public:
         (void)webView;
         (void)navigationAction;
         decisionHandler.allow();
+    }
+
+    // Decides whether a frame shows the document that answered. Answered like the navigation
+    // action's handler; the default allows.
+    virtual void webViewDecidePolicyForNavigationResponseDecisionHandler(
+        WKWebView& webView, const WKNavigationResponse& navigationResponse, WKDecisionHandler decisionHandler)
+    {
+        (void)webView;
+        (void)navigationResponse;
+        decisionHandler.allow();
+    }
+
+    // The main frame has begun to show the document of an allowed navigation: from now on, until
+    // the next commit, every navigation and message of the main frame comes from that document.
+    // `navigation.request.url` is its URL, after redirects.
+    virtual void webViewDidCommitNavigation(WKWebView& webView, const WKNavigation& navigation)
+    {
+        (void)webView;
+        (void)navigation;
     }
 
     // The page of an allowed navigation has loaded (after its document-end user scripts).

@@ -89,6 +89,25 @@ void WKWebView::decidePolicyForNavigationAction(const WKNavigationAction& action
     }
 }
 
+void WKWebView::decidePolicyForNavigationResponse(const WKNavigationResponse& response,
+    WKDecisionHandler decisionHandler)
+{
+    const auto alive = keepAlive();
+    if (auto delegate = navigationDelegate_.lock()) {
+        delegate->webViewDecidePolicyForNavigationResponseDecisionHandler(*this, response, std::move(decisionHandler));
+    } else {
+        decisionHandler.allow();
+    }
+}
+
+void WKWebView::didCommitNavigation(const WKNavigation& navigation)
+{
+    const auto alive = keepAlive();
+    if (auto delegate = navigationDelegate_.lock()) {
+        delegate->webViewDidCommitNavigation(*this, navigation);
+    }
+}
+
 void WKWebView::didFinishNavigation(const WKNavigation& navigation)
 {
     const auto alive = keepAlive();

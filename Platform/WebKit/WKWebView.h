@@ -71,6 +71,9 @@ private:
     WKWebView& webView() override { return *this; }
     void decidePolicyForNavigationAction(
         const WKNavigationAction& action, WKDecisionHandler decisionHandler) override;
+    void decidePolicyForNavigationResponse(
+        const WKNavigationResponse& response, WKDecisionHandler decisionHandler) override;
+    void didCommitNavigation(const WKNavigation& navigation) override;
     void didFinishNavigation(const WKNavigation& navigation) override;
     void didFailNavigation(const WKNavigation& navigation, const WKError& error) override;
     bool didReceiveScriptMessage(const WKScriptMessage& message) override;

@@ -6,6 +6,7 @@
 #include "Platform/WebKit/WKDecisionHandler.h"
 #include "Platform/WebKit/WKError.h"
 #include "Platform/WebKit/WKNavigationAction.h"
+#include "Platform/WebKit/WKNavigationResponse.h"
 #include "Platform/WebKit/WKScriptMessage.h"
 
 #include <functional>
@@ -34,6 +35,12 @@ public:
     // Asks the navigation delegate; with no delegate the navigation is allowed.
     virtual void decidePolicyForNavigationAction(
         const WKNavigationAction& action, WKDecisionHandler decisionHandler) = 0;
+    // Asks the navigation delegate whether a frame may show the document that answered; with no
+    // delegate it may.
+    virtual void decidePolicyForNavigationResponse(
+        const WKNavigationResponse& response, WKDecisionHandler decisionHandler) = 0;
+    // The main frame now shows the navigation's document.
+    virtual void didCommitNavigation(const WKNavigation& navigation) = 0;
     virtual void didFinishNavigation(const WKNavigation& navigation) = 0;
     virtual void didFailNavigation(const WKNavigation& navigation, const WKError& error) = 0;
     // Hands a page's script message to the handler registered for its name; false when none took it.

@@ -11,7 +11,6 @@
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/UIPasteboard.h"
 #include "Platform/WebKit/WKWebView.h"
-#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/FavouriteCommands.h"
 #include "Pravix/Bridge/PageCommandRecords.h"
 #include "Pravix/Bridge/PayloadForms.h"
@@ -46,17 +45,6 @@ void playFeedbackSound() {
 std::shared_ptr<webkit::WKWebView> homeWebView(const PageCommand& command) {
     auto home = std::dynamic_pointer_cast<HomeWVC>(command.screen);
     return home ? home->webView.lock() : nullptr;
-}
-
-std::string pageOf(const std::shared_ptr<SharedFeaturesVC>& screen) {
-    auto page = screen ? screen->webView.lock() : nullptr;
-    auto url = page ? page->URL() : std::nullopt;
-    return url ? url->absoluteString() : "(no page)";
-}
-
-bool commandMayRun(const std::shared_ptr<SharedFeaturesVC>& screen) {
-    auto page = screen ? screen->webView.lock() : nullptr;
-    return page && isTrustedCommandSender(page->URL());
 }
 
 }  // namespace
@@ -113,7 +101,7 @@ const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view
 }
 
 void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
-                                       webkit::WKDecisionHandler decisionHandler) const {
+                                       webkit::WKDecisionHandler decisionHandler, const CommandSender& sender) const {
     Console::print("\u2728" + url);
     const std::string& bridgeHost = appConfig().bridgeHost;
     if (bridgeHost.empty() || url.find(bridgeHost) == std::string::npos) {
@@ -128,8 +116,8 @@ void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& 
         decisionHandler.allow();
         return;
     }
-    if (row && !commandMayRun(screen)) {
-        Console::print("refused page command from a page that is not the app's: " + pageOf(screen));
+    if (row && !sender.mayCommand()) {
+        Console::print("refused page command from " + sender.description());
     } else if (row) {
         // Nothing may escape into the web view's callback, and the navigation must be answered.
         try {

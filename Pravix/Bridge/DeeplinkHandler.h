@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Platform/WebKit/WKDecisionHandler.h"
+#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/PageCommand.h"
 
 namespace pravix {
@@ -35,10 +36,10 @@ public:
 
     // Decides one navigation of `screen`'s web view. The decision handler is answered exactly once,
     // before this returns; work that an action starts (scripts, alerts, requests) is not waited for.
-    // A command runs only when the screen's current page is one of the app's own pages (see
-    // isTrustedCommandSender); otherwise it is refused with a console line and cancelled.
+    // A command runs only when `sender` may command (the main frame of one of the app's own pages,
+    // see CommandSender); otherwise it is refused with a console line and cancelled.
     void handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
-                          platform::webkit::WKDecisionHandler decisionHandler) const;
+                          platform::webkit::WKDecisionHandler decisionHandler, const CommandSender& sender) const;
 
     // The ordered table: the first row whose match text occurs in the URL text wins.
     static const std::array<CommandRow, rowCount>& commandTable();

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/URL.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
 #include "Pravix/Shell/WebHelpers.h"
 
@@ -19,6 +20,10 @@ using foundation::Console;
 
 std::optional<std::string> ArticleViewController::encodedURLText(const std::string& text) {
     return foundation::addingPercentEncoding(text, foundation::CharacterSet::urlQueryAllowed());
+}
+
+bool ArticleViewController::isSourcesPage(const std::string& text) {
+    return text.find("sources") != std::string::npos && !isAppResourcePage(foundation::URL::fromString(text));
 }
 
 bool ArticleViewController::setOutlet(const std::string& name, const std::shared_ptr<uikit::UIView>& view) {
@@ -86,14 +91,14 @@ void ArticleViewController::close(const std::shared_ptr<uikit::UIResponder>& /*s
 }
 
 void ArticleViewController::webViewDecidePolicyForNavigationActionDecisionHandler(
-    webkit::WKWebView& /*webView*/, const webkit::WKNavigationAction& navigationAction,
+    webkit::WKWebView& pageView, const webkit::WKNavigationAction& navigationAction,
     webkit::WKDecisionHandler decisionHandler) {
     if (!navigationAction.request.url) {
         decisionHandler.cancel();  // an unanswered handler would stall the view
         return;
     }
     const std::string target = navigationAction.request.url->absoluteString();
-    if (urlString && urlString->find("sources") != std::string::npos) {
+    if (urlString && isSourcesPage(*urlString)) {
         auto page = encodedURLText(*urlString);
         if (!page || *page != target) {
             openInSafari(target, sharedAs<ArticleViewController>());
@@ -101,7 +106,8 @@ void ArticleViewController::webViewDecidePolicyForNavigationActionDecisionHandle
             return;
         }
     }
-    DeeplinkHandler::shared().handleNavigation(sharedAs<ArticleViewController>(), target, std::move(decisionHandler));
+    DeeplinkHandler::shared().handleNavigation(sharedAs<ArticleViewController>(), target, std::move(decisionHandler),
+                                               commandSender(pageView, navigationAction));
 }
 
 }  // namespace pravix

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "Platform/UIKit/UILabel.h"
-#include "Platform/WebKit/WKNavigationDelegate.h"
+#include "Pravix/WebScreens/BridgeNavigationDelegate.h"
 #include "Pravix/WebScreens/SharedFeaturesVC.h"
 
 namespace pravix {
 
 // A modal web screen that shows one page given by its URL text: the favourites page from the
 // resources and the maker's terms and privacy pages. Its navigations go to the page-command
-// dispatcher, except that a page whose URL text contains "sources" sends every other link to a
-// browser view. Main queue only.
-class ArticleViewController : public SharedFeaturesVC, public platform::webkit::WKNavigationDelegate {
+// dispatcher, except that a sources page of the maker (a page whose URL text contains "sources")
+// sends every other link to a browser view. Main queue only.
+class ArticleViewController : public SharedFeaturesVC, public BridgeNavigationDelegate {
 public:
     // A title label of the scene; nothing reads or writes it.
     std::weak_ptr<platform::uikit::UILabel> titleLbl;
@@ -39,6 +39,10 @@ public:
     // The text a page is loaded from: urlString percent-encoded whole with the URL-query-allowed set
     // (a percent sign already in it is encoded again, as callers expect).
     static std::optional<std::string> encodedURLText(const std::string& urlString);
+    // Whether the page of `urlString` is a sources page: its text contains "sources" and it is not
+    // one of the app's own resource pages, whose folder (often "Resources") must not change what
+    // they may do.
+    static bool isSourcesPage(const std::string& urlString);
 };
 
 }  // namespace pravix

@@ -12,7 +12,6 @@
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/WebKit/WKWebView.h"
-#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
 #include "Pravix/Bridge/PayloadEncryption.h"
 #include "Pravix/Features/GoogleAdsHandler.h"
@@ -157,7 +156,7 @@ void HomeWVC::setupActivityIndicator() {
     screenView->addSubview(activityIndicator);
 }
 
-void HomeWVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWebView& /*webView*/,
+void HomeWVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWebView& pageView,
                                                                     const webkit::WKNavigationAction& navigationAction,
                                                                     webkit::WKDecisionHandler decisionHandler) {
     if (!navigationAction.request.url) {
@@ -165,7 +164,7 @@ void HomeWVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWe
         return;
     }
     DeeplinkHandler::shared().handleNavigation(sharedAs<HomeWVC>(), navigationAction.request.url->absoluteString(),
-                                               std::move(decisionHandler));
+                                               std::move(decisionHandler), commandSender(pageView, navigationAction));
 }
 
 bool HomeWVC::tabBarControllerShouldSelectViewController(uikit::UITabBarController& tabBarController,
@@ -190,14 +189,11 @@ void HomeWVC::userContentControllerDidReceiveScriptMessage(webkit::WKUserContent
     if (message.name != encryptPayloadMessage) {
         return;
     }
-    auto sender = message.frameInfo.request.url;
-    if (!sender) {
-        auto page = webView.lock();
-        sender = page ? page->URL() : std::nullopt;
-    }
-    if (!isTrustedCommandSender(sender)) {
-        Console::print("refused " + message.name + " from a page that is not the app's: " +
-                       (sender ? sender->absoluteString() : std::string("(no page)")));
+    auto page = webView.lock();
+    const CommandSender sender =
+        page ? messageSender(*page, message) : CommandSender(CommandSender::Kind::foreignPage, std::nullopt);
+    if (!sender.mayCommand()) {
+        Console::print("refused " + message.name + " from " + sender.description());
         return;
     }
     if (!body) {

@@ -5,8 +5,8 @@
 
 #include "Platform/UIKit/UIActivityIndicatorView.h"
 #include "Platform/UIKit/UITabBarController.h"
-#include "Platform/WebKit/WKNavigationDelegate.h"
 #include "Platform/WebKit/WKScriptMessageHandler.h"
+#include "Pravix/WebScreens/BridgeNavigationDelegate.h"
 #include "Pravix/WebScreens/SharedFeaturesVC.h"
 
 namespace pravix {
@@ -16,7 +16,7 @@ namespace pravix {
 // the page-command dispatcher, answers the page's "encryptPayload" messages and reloads the home
 // page when its tab is tapped again while another page shows. Main queue only.
 class HomeWVC : public SharedFeaturesVC,
-                public platform::webkit::WKNavigationDelegate,
+                public BridgeNavigationDelegate,
                 public platform::webkit::WKScriptMessageHandler,
                 public platform::uikit::UITabBarControllerDelegate {
 public:

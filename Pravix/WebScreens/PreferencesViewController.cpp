@@ -13,7 +13,6 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/WebKit/WKWebView.h"
-#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Features/SignUpHandler.h"
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppDelegate.h"
@@ -34,15 +33,14 @@ using foundation::Console;
 
 namespace {
 
-// Answers may come only from the app's own pages: a page loaded in place from a link must not
-// store answers or end the onboarding. True (after a console line) when the page shown is not one.
-bool refusesAnswersFrom(const webkit::WKWebView& webView) {
-    const auto page = webView.URL();
-    if (isTrustedCommandSender(page)) {
+// Commands may come only from the main frame of the app's own pages: a page loaded in place from a
+// link must not store answers, end the onboarding, start a sign-up or open pages. True (after a
+// console line) when the sender may not command.
+bool refusesCommandFrom(const CommandSender& sender) {
+    if (sender.mayCommand()) {
         return false;
     }
-    Console::print("refused preference command from a page that is not the app's: " +
-                   (page ? page->absoluteString() : std::string("(no page)")));
+    Console::print("refused preference command from " + sender.description());
     return true;
 }
 
@@ -210,6 +208,7 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
     const foundation::URL& url = *navigationAction.request.url;
     const std::string text = url.absoluteString();
     Console::print("\u2728" + text);
+    const CommandSender sender = commandSender(webView, navigationAction);
 
     auto& defaults = foundation::UserDefaults::standard();
     const auto storeDecodedAnswer = [&](const std::string& answer) {
@@ -218,7 +217,7 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
         defaults.set(decoded, "onboardPrefs");
     };
     if (auto answer = commands::answerText(text, "changePref")) {
-        if (refusesAnswersFrom(webView)) {
+        if (refusesCommandFrom(sender)) {
             decisionHandler.cancel();
             return;
         }
@@ -226,7 +225,7 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
         Console::print(" parameters can be saved");
     }
     if (auto answer = commands::answerText(text, "changePrefFromChat")) {
-        if (refusesAnswersFrom(webView)) {
+        if (refusesCommandFrom(sender)) {
             decisionHandler.cancel();
             return;
         }
@@ -238,6 +237,10 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
     Console::print("deeplink clicked absolute String:" + text + "@@@@");
 
     if (auto command = commands::fixedCommand(text)) {
+        if (refusesCommandFrom(sender)) {
+            decisionHandler.cancel();
+            return;
+        }
         switch (*command) {
             case commands::FixedCommand::ignored:
                 break;
@@ -260,11 +263,20 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
         decisionHandler.cancel();
         return;
     }
-    runPathCommand(text, webView, decisionHandler);
+    runPathCommand(url, webView, decisionHandler, sender);
 }
 
-void PreferencesViewController::runPathCommand(const std::string& urlText, const webkit::WKWebView& webView,
-                                               const webkit::WKDecisionHandler& decisionHandler) {
+void PreferencesViewController::runPathCommand(const foundation::URL& url, const webkit::WKWebView& webView,
+                                               const webkit::WKDecisionHandler& decisionHandler,
+                                               const CommandSender& sender) {
+    const std::string& urlText = url.absoluteString();
+    // The page's own document and the app's resource files load in place: the folders of their path
+    // are where the app was put, never a command.
+    const auto shown = webView.URL();
+    if ((shown && shown->absoluteString() == urlText) || isAppResourcePage(url)) {
+        decisionHandler.allow();
+        return;
+    }
     const auto parts = preferencePageCommands::urlParts(urlText);
     if (parts.size() <= 3) {
         openInSafari(urlText, sharedAs<PreferencesViewController>());
@@ -273,8 +285,9 @@ void PreferencesViewController::runPathCommand(const std::string& urlText, const
     }
     const std::string& command = parts[2];
     const std::string& argument = parts[3];
-    const bool storesAnswer = command == "changePref" || command == "plan" || command == "goals" || command == "skip";
-    if (storesAnswer && refusesAnswersFrom(webView)) {
+    const bool isCommand = command == "changePref" || command == "plan" || command == "goals" ||
+                           command == "onboarding" || command == "skip" || command == "follow";
+    if (isCommand && refusesCommandFrom(sender)) {
         decisionHandler.cancel();
         return;
     }

@@ -8,8 +8,8 @@
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIKitTypes.h"
 #include "Platform/UIKit/UIViewController.h"
-#include "Platform/WebKit/WKNavigationDelegate.h"
 #include "Platform/WebKit/WKUIDelegate.h"
+#include "Pravix/WebScreens/BridgeNavigationDelegate.h"
 
 namespace platform::webkit {
 class WKWebView;
@@ -24,7 +24,7 @@ namespace pravix {
 // legal pages, sign-up, closing) instead of going through the page-command dispatcher.
 // Main queue only.
 class PreferencesViewController : public platform::uikit::UIViewController,
-                                  public platform::webkit::WKNavigationDelegate,
+                                  public BridgeNavigationDelegate,
                                   public platform::webkit::WKUIDelegate {
 public:
     // Printed when the page loads; no screen sets it.
@@ -88,10 +88,10 @@ private:
     // network is reachable, else the no-network alert.
     void openLegalPage(const std::string& path);
     void playHaptic();
-    // The path command named by the third part of `urlText` (or the browser view for a short
-    // link); answers the handler.
-    void runPathCommand(const std::string& urlText, const platform::webkit::WKWebView& webView,
-                        const platform::webkit::WKDecisionHandler& decisionHandler);
+    // The path command named by the third part of `url` (or the browser view for a short link);
+    // answers the handler. Commands run only for a sender that may command.
+    void runPathCommand(const platform::foundation::URL& url, const platform::webkit::WKWebView& webView,
+                        const platform::webkit::WKDecisionHandler& decisionHandler, const CommandSender& sender);
 };
 
 }  // namespace pravix

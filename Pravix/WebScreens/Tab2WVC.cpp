@@ -114,7 +114,7 @@ void Tab2WVC::loadRecipeData(bool favouritesOnly) {
     });
 }
 
-void Tab2WVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWebView& /*webView*/,
+void Tab2WVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWebView& pageView,
                                                                     const webkit::WKNavigationAction& navigationAction,
                                                                     webkit::WKDecisionHandler decisionHandler) {
     if (!navigationAction.request.url) {
@@ -122,7 +122,7 @@ void Tab2WVC::webViewDecidePolicyForNavigationActionDecisionHandler(webkit::WKWe
         return;
     }
     DeeplinkHandler::shared().handleNavigation(sharedAs<Tab2WVC>(), navigationAction.request.url->absoluteString(),
-                                               std::move(decisionHandler));
+                                               std::move(decisionHandler), commandSender(pageView, navigationAction));
 }
 
 bool Tab2WVC::tabBarControllerShouldSelectViewController(uikit::UITabBarController& tabBarController,

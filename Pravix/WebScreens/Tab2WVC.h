@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/UIKit/UITabBarController.h"
-#include "Platform/WebKit/WKNavigationDelegate.h"
+#include "Pravix/WebScreens/BridgeNavigationDelegate.h"
 #include "Pravix/WebScreens/SharedFeaturesVC.h"
 
 namespace pravix {
@@ -15,7 +15,7 @@ namespace pravix {
 // stored recipes through "loadData" and opens the recipe detail page when the recipe commands ask,
 // and reloads its start page when the user taps the tab that is already shown. Main queue only.
 class Tab2WVC : public SharedFeaturesVC,
-                public platform::webkit::WKNavigationDelegate,
+                public BridgeNavigationDelegate,
                 public platform::uikit::UITabBarControllerDelegate {
 public:
     void viewDidLoad() override;

@@ -53,8 +53,12 @@ public:
     enum class Mode { allow, cancel, hold, drop };
 
     Mode mode = Mode::allow;
+    // Whether documents of frames inside the page are refused (the main frame's always load).
+    bool refuseFrameDocuments = false;
     std::vector<webkit::WKNavigationAction> actions;
     std::vector<webkit::WKDecisionHandler> held;
+    std::vector<webkit::WKNavigationResponse> responses;
+    std::vector<std::string> committed;
     std::vector<std::string> finished;
     std::vector<std::string> failures;
 
@@ -75,6 +79,22 @@ public:
         case Mode::drop:
             break;
         }
+    }
+
+    void webViewDecidePolicyForNavigationResponseDecisionHandler(webkit::WKWebView&,
+        const webkit::WKNavigationResponse& response, webkit::WKDecisionHandler decisionHandler) override
+    {
+        responses.push_back(response);
+        if (refuseFrameDocuments && !response.isForMainFrame) {
+            decisionHandler.cancel();
+        } else {
+            decisionHandler.allow();
+        }
+    }
+
+    void webViewDidCommitNavigation(webkit::WKWebView&, const webkit::WKNavigation& navigation) override
+    {
+        committed.push_back(navigation.request.url ? navigation.request.url->absoluteString() : "");
     }
 
     void webViewDidFinishNavigation(webkit::WKWebView&, const webkit::WKNavigation& navigation) override

@@ -1,8 +1,10 @@
 #include "DesktopTestSupport.h"
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Net/TestServer.h"
 #include "Platform/WebKit/WKUserScript.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace pravix::desktop::test {
@@ -288,6 +290,100 @@ TEST_F(WebKitGtkTest, FileAccessFromFilePagesFollowsThePreferenceSetBeforeTheLoa
         ASSERT_TRUE(waitFor([&] { return !handler->messages.empty(); }));
         EXPECT_EQ(handler->messages[0].body, ScriptValue(allowed ? "read 12" : "refused"));
     }
+}
+
+// WebKitGTK names no frame for a navigation or a message; what it does tell is which document each
+// response is for, and that is where a frame inside the page is stopped before any of it runs.
+TEST_F(WebKitGtkTest, EveryFramesDocumentIsAskedAboutAndARefusedOneNeverRuns)
+{
+    writeFile(dir.path() / "outer.html",
+        "<iframe src=\"inner.html\"></iframe><object data=\"inner.html?object\" type=\"text/html\"></object>"
+        "<script>window.webkit.messageHandlers.bridge.postMessage('outer');</script>");
+    writeFile(dir.path() / "inner.html",
+        "<script>window.webkit.messageHandlers.bridge.postMessage('inner ' + location.search);"
+        "setTimeout(() => { location.href = 'https://bridge.example/from-inner'; }, 50);</script>");
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "frames refused" : "frames allowed");
+        delegate = std::make_shared<RecordingDelegate>();
+        delegate->refuseFrameDocuments = refuse;
+        auto handler = std::make_shared<RecordingHandler>();
+        auto view = makeWebView();
+        ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+        ASSERT_TRUE(loadAndWait(*view, dir.path() / "outer.html"));
+        ASSERT_TRUE(waitFor([&] { return delegate->responses.size() >= 3; }));
+        settle(1.0);
+
+        ASSERT_GE(delegate->responses.size(), 3u);
+        EXPECT_TRUE(delegate->responses[0].isForMainFrame);
+        EXPECT_EQ(delegate->responses[0].url->lastPathComponent(), "outer.html");
+        std::size_t frames = 0;
+        for (std::size_t i = 1; i < delegate->responses.size(); ++i) {
+            EXPECT_FALSE(delegate->responses[i].isForMainFrame);
+            EXPECT_EQ(delegate->responses[i].url->lastPathComponent(), "inner.html");
+            ++frames;
+        }
+        EXPECT_EQ(frames, 2u) << "the iframe and the object's frame";
+        std::vector<std::string> bodies;
+        for (const auto& message : handler->messages) {
+            bodies.push_back(message.body.stringValue().value_or(""));
+            // WebKitGTK reports every message as the main frame's, with its committed page.
+            EXPECT_TRUE(message.frameInfo.isMainFrame);
+            EXPECT_EQ(message.frameInfo.request.url->lastPathComponent(), "outer.html");
+        }
+        std::sort(bodies.begin(), bodies.end());
+        bool innerNavigated = false;
+        for (const auto& action : delegate->actions) {
+            innerNavigated = innerNavigated || action.request.url->absoluteString() == "https://bridge.example/from-inner";
+        }
+        if (refuse) {
+            EXPECT_EQ(bodies, std::vector<std::string>{"outer"});
+            EXPECT_FALSE(innerNavigated);
+        } else {
+            EXPECT_EQ(bodies, (std::vector<std::string>{"inner ", "inner ?object", "outer"}));
+            EXPECT_TRUE(innerNavigated) << "a frame's own navigation reaches the policy like any other";
+        }
+    }
+}
+
+TEST_F(WebKitGtkTest, AServersRedirectIsAskedAboutAgainMarkedAsOne)
+{
+    platform::net::TestServer server;
+    platform::net::TestResponse redirect = platform::net::TestResponse::text(302, "", "text/plain");
+    redirect.headers.set("Location", server.url("/target"));
+    server.route("/start", redirect);
+    server.route("/target", platform::net::TestResponse::text(200, "<p>target</p>", "text/html"));
+    auto view = makeWebView();
+    view->loadRequest(webkit::URLRequest(*platform::foundation::URL::fromString(server.url("/start"))));
+    ASSERT_TRUE(waitFor([&] { return !delegate->finished.empty(); }));
+
+    ASSERT_EQ(delegate->actions.size(), 2u);
+    EXPECT_EQ(delegate->actions[0].request.url->absoluteString(), server.url("/start"));
+    EXPECT_FALSE(delegate->actions[0].isRedirect);
+    EXPECT_EQ(delegate->actions[1].request.url->absoluteString(), server.url("/target"));
+    EXPECT_TRUE(delegate->actions[1].isRedirect);
+    EXPECT_EQ(delegate->committed, std::vector<std::string>{server.url("/target")});
+}
+
+TEST_F(WebKitGtkTest, WhileAnotherPageLoadsTheCommittedPageIsStillTheSender)
+{
+    platform::net::TestServer server;
+    server.holdRoute("/slow");
+    writeFile(dir.path() / "a.html", "<p>a</p>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_EQ(delegate->committed.size(), 1u);
+    EXPECT_EQ(delegate->committed[0], fileURL(dir.path() / "a.html").absoluteString());
+
+    // The next page is asked for and never answers: the old document still runs, and sends.
+    view->loadRequest(webkit::URLRequest(*platform::foundation::URL::fromString(server.url("/slow"))));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    view->evaluateJavaScript("window.webkit.messageHandlers.bridge.postMessage('still here')");
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 1; }));
+    ASSERT_TRUE(handler->messages[0].frameInfo.request.url);
+    EXPECT_EQ(handler->messages[0].frameInfo.request.url->lastPathComponent(), "a.html");
+    EXPECT_EQ(delegate->committed.size(), 1u);
 }
 
 }  // namespace

@@ -112,7 +112,19 @@ bool AppSession::startEndpoints() {
 void AppSession::writeConfiguration() {
     nlohmann::json config = nlohmann::json::parse(readFile(temp_.path() / "endpoints.json"));
     config["keyFilePath"] = (temp_.path() / "key.pem").string();
+    config.update(configOverrides_);
     std::ofstream(configFile_) << config.dump(2) << "\n";
+}
+
+void AppSession::setConfig(const std::string& key, const nlohmann::json& value) {
+    configOverrides_[key] = value;
+    writeConfiguration();
+}
+
+void AppSession::writeResource(const std::string& relative, const std::string& contents) {
+    const auto path = resourcesDirectory_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
 }
 
 std::string AppSession::sampleImage(int number) const {
@@ -205,6 +217,18 @@ std::vector<PageReport> AppSession::reports() {
         }
     }
     return result;
+}
+
+std::vector<std::string> AppSession::outputLines() {
+    if (!app_) {
+        return {};
+    }
+    app_->drain();
+    return app_->lines();
+}
+
+std::string AppSession::errorOutput() const {
+    return readFile(temp_.path() / "app.err");
 }
 
 bool AppSession::sawLine(const std::string& text) {

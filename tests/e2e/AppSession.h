@@ -45,6 +45,10 @@ public:
     void seedFirstRunAnswers(const std::string& bundleIdentifier, bool onboardingToo = true);
     // The steps each page runs once it has loaded: {"<page name>": [step, ...]}.
     void setPlan(const nlohmann::json& pages);
+    // Adds a file to the app's resources (a page of the test's own, say), relative to their folder.
+    void writeResource(const std::string& relative, const std::string& contents);
+    // Sets one key of the app's configuration over what the stand-in wrote.
+    void setConfig(const std::string& key, const nlohmann::json& value);
 
     // Starts the app; false when it cannot be started.
     bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
@@ -61,6 +65,9 @@ public:
                                            std::chrono::milliseconds timeout = 30s);
     // Every report read so far, in order.
     std::vector<PageReport> reports();
+    // Every line the app printed so far, and what it wrote to its standard error.
+    std::vector<std::string> outputLines();
+    std::string errorOutput() const;
     bool sawLine(const std::string& text);
 
     // What the app and the stand-in printed, for failure messages.
@@ -69,6 +76,7 @@ public:
     const std::string& problem() const { return problem_; }
 
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    const std::filesystem::path& resourcesDirectory() const { return resourcesDirectory_; }
     const std::filesystem::path& workDirectory() const { return temp_.path(); }
     const std::vector<std::uint8_t>& key() const { return key_; }
 
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<ChildProcess> app_;
     std::uint16_t port_ = 0;
     std::string problem_;
+    nlohmann::json configOverrides_ = nlohmann::json::object();
 };
 
 // Percent-decoding as the pages' encodeURIComponent needs it (UTF-8 bytes kept as they are).

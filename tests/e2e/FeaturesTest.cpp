@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/e2e/E2eTest.h"
+#include "tests/e2e/WindowDriver.h"
 
 namespace pravix::e2e {
 namespace {
@@ -56,6 +57,47 @@ TEST_F(Features, FavouritesAddedFromThePageAppearInTheGrid) {
     ASSERT_EQ(favourites.size(), 2u) << session.transcript();
     EXPECT_EQ(favourites[0].value("favImageUrl", ""), first);
     EXPECT_EQ(favourites[1].value("favImageUrl", ""), second);
+}
+
+TEST_F(Features, APickedFavouriteOpensItsPageAndThePageGetsTheImage) {
+    const std::string image = session.sampleImage(3);
+    session.setPlan({{"anime-pixmo-prompt", json::array({
+        {{"set", {{"imageUrl", image}}}}, {{"click", "fav"}}, {{"click", "favList"}},
+    })}});
+    launch("com.dovrel.tessaly");
+    ASSERT_TRUE(session.waitForLine("favourites [Pravix.FavouritesEntity] true")) << session.transcript();
+
+    // The grid shows one cell at the top left of the sheet, under its bar: click there as a person
+    // would, a little lower each time, until the favourites page opens.
+    WindowDriver driver;
+    ASSERT_TRUE(driver.connected()) << driver.problem();
+    ASSERT_TRUE(driver.findWindowOf(*session.appProcessId())) << driver.problem();
+    const auto window = driver.picture();
+    ASSERT_TRUE(window);
+    const auto favouritesPage = [&](std::chrono::milliseconds timeout) -> std::optional<PageReport> {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        do {
+            for (const auto& report : session.reports()) {
+                if (report.name == "loaded" && report.detail.is_object() &&
+                    report.detail.value("page", "") == "anime-pixmo-favpage") {
+                    return report;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return std::nullopt;
+    };
+    std::optional<PageReport> loaded;
+    for (int y = window->height / 8; y < window->height / 2 && !loaded; y += window->height / 24) {
+        ASSERT_TRUE(driver.click(window->width / 6, y)) << driver.problem();
+        loaded = favouritesPage(2000ms);
+    }
+    ASSERT_TRUE(loaded) << "the favourites page did not open\n" << session.transcript();
+
+    // The page asks for the picked image once loaded, and the app hands it over.
+    const PageReport picked = expectReport("loadFavImage", loaded->line);
+    EXPECT_EQ(picked.detail, json::array({image, ""})) << session.transcript();
+    EXPECT_TRUE(session.waitForLine("\u2728https://bridge.pravix.invalid/load-favimage", loaded->line));
 }
 
 TEST_F(Features, RecipeGeneratedFromThePageIsHandedBackAndStored) {

@@ -1,6 +1,7 @@
 // The three ways between page and app, driven by the real pages in the real web engine.
 #include <fstream>
 
+#include "Platform/Net/TestServer.h"
 #include "tests/e2e/E2eTest.h"
 #include "tests/e2e/PayloadOpening.h"
 
@@ -70,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(HomePages, PageCommand, ::testing::ValuesIn(callBackCas
                          });
 
 TEST_F(PageBridge, EncryptedPayloadOpensWithTheKeyFile) {
+    // A token endpoint of the test's own, so that the test knows the token the app hands over.
+    platform::net::TestServer tokens;
+    const std::string token = "dev.e2e-" + sha256Hex(session.workDirectory().string()).substr(0, 24);
+    tokens.route("/jwtimage/verification2.php",
+                 platform::net::TestResponse::json(200, R"({"status":"success","token":")" + token + "\"}"));
+    session.setConfig("tokenBaseURL", tokens.baseURL());
+
     const std::string text = "Grüße aus der Küche 🍅 \"quoted\" 'single' \\ back";
     session.setPlan({{"anime-pixmo-prompt", json::array({
         {{"set", {{"plaintext", text}}}}, {{"click", "encrypt"}}, {{"waitFor", "handleEncryptedPayload"}},
@@ -81,26 +89,43 @@ TEST_F(PageBridge, EncryptedPayloadOpensWithTheKeyFile) {
     launch("com.dovrel.tessaly");
     expectReport("planDone");
 
+    // The page reports what it got by digest; the payload is the one the key file makes of the text.
+    const std::string payload = sealPayload(text, session.key());
+    const OpenedPayload opened = openPayload(payload, session.key());
+    ASSERT_TRUE(opened.decodes && opened.startsWithKey && opened.macMatches && opened.decrypts);
+    ASSERT_EQ(opened.plaintext, text);
     const PageReport first = expectReport("handleEncryptedPayload");
-    ASSERT_TRUE(first.detail.is_array() && first.detail.size() == 1 && first.detail[0].is_string());
-    const OpenedPayload opened = openPayload(first.detail[0].get<std::string>(), session.key());
-    EXPECT_TRUE(opened.decodes);
-    EXPECT_TRUE(opened.startsWithKey);
-    EXPECT_TRUE(opened.macMatches);
-    ASSERT_TRUE(opened.decrypts);
-    EXPECT_EQ(opened.plaintext, text);
-
-    // The token the app hands over goes back through the same service.
-    const PageReport token = expectReport("triggerEncryption");
-    ASSERT_TRUE(token.detail.is_array() && token.detail.size() == 1 && token.detail[0].is_object())
+    ASSERT_TRUE(first.detail.is_array() && first.detail.size() == 1 && first.detail[0].is_object())
         << session.transcript();
-    EXPECT_EQ(token.detail[0].value("token", "").rfind("dev.", 0), 0u) << token.detail.dump();
-    EXPECT_FALSE(token.detail[0].value("device_id", "").empty());
-    const PageReport second = expectReport("handleEncryptedPayload", token.line);
-    ASSERT_TRUE(second.detail.is_array() && second.detail.size() == 1 && second.detail[0].is_string());
-    const OpenedPayload tokenPayload = openPayload(second.detail[0].get<std::string>(), session.key());
-    ASSERT_TRUE(tokenPayload.decrypts && tokenPayload.macMatches);
-    EXPECT_EQ(json::parse(tokenPayload.plaintext, nullptr, false), token.detail[0]);
+    EXPECT_EQ(first.detail[0].value("sha256", ""), sha256Hex(payload));
+    EXPECT_EQ(first.detail[0].value("length", 0u), payload.size());
+
+    // The token the app hands over, with the device identifier, goes back through the same service.
+    const PageReport handed = expectReport("triggerEncryption");
+    const std::string deviceLine = "debug: requesting token: ";
+    const auto asked = session.waitForLine(deviceLine);
+    ASSERT_TRUE(asked) << session.transcript();
+    // "debug: requesting token: ", the identifier and "jwtToken", separated by blanks.
+    std::string device = session.outputLines()[*asked].substr(deviceLine.size());
+    device = device.substr(device.find_first_not_of(' '));
+    device = device.substr(0, device.rfind(" jwtToken"));
+    const std::string request = json{{"device_id", device}, {"token", token}}.dump();
+    ASSERT_TRUE(handed.detail.is_array() && handed.detail.size() == 1 && handed.detail[0].is_object())
+        << session.transcript();
+    EXPECT_EQ(handed.detail[0].value("sha256", ""), sha256Hex(request)) << request;
+    const PageReport second = expectReport("handleEncryptedPayload", handed.line);
+    ASSERT_TRUE(second.detail.is_array() && second.detail.size() == 1 && second.detail[0].is_object());
+    EXPECT_EQ(second.detail[0].value("sha256", ""), sha256Hex(sealPayload(request, session.key())));
+
+    // No secret in anything the app printed: not the token, not a payload, not the key.
+    const std::string keyBase64 = sealPayload("", session.key()).substr(0, 40);
+    std::vector<std::string> output = session.outputLines();
+    output.push_back(session.errorOutput());
+    for (const auto& line : output) {
+        for (const std::string& secret : {token, payload, sealPayload(request, session.key()), keyBase64}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(PageBridge, ForeignPageCommandsAreRefused) {

@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace pravix::e2e {
@@ -74,6 +75,48 @@ OpenedPayload openPayload(const std::string& base64, const std::vector<std::uint
     opened.decrypts = true;
     opened.plaintext.assign(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(written + last));
     return opened;
+}
+
+std::string sealPayload(const std::string& plaintext, const std::vector<std::uint8_t>& key) {
+    const EVP_CIPHER* cipher = cipherFor(key.size());
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (cipher == nullptr || !context ||
+        EVP_EncryptInit_ex(context.get(), cipher, nullptr, key.data(), key.data()) != 1) {
+        return {};
+    }
+    std::vector<unsigned char> ciphertext(plaintext.size() + 16);
+    int written = 0;
+    int last = 0;
+    if (EVP_EncryptUpdate(context.get(), ciphertext.data(), &written,
+                          reinterpret_cast<const unsigned char*>(plaintext.data()), static_cast<int>(plaintext.size())) != 1 ||
+        EVP_EncryptFinal_ex(context.get(), ciphertext.data() + written, &last) != 1) {
+        return {};
+    }
+    ciphertext.resize(static_cast<std::size_t>(written + last));
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int macLength = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), ciphertext.data(), ciphertext.size(), mac, &macLength);
+    std::vector<unsigned char> payload(key.begin(), key.end());
+    payload.insert(payload.end(), mac, mac + macLength);
+    payload.insert(payload.end(), ciphertext.begin(), ciphertext.end());
+    std::string base64(4 * ((payload.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), payload.data(),
+                                       static_cast<int>(payload.size()));
+    base64.resize(static_cast<std::size_t>(length));
+    return base64;
+}
+
+std::string sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
 }
 
 }  // namespace pravix::e2e

@@ -19,4 +19,11 @@ struct OpenedPayload {
 
 OpenedPayload openPayload(const std::string& base64, const std::vector<std::uint8_t>& key);
 
+// The payload the app makes of `plaintext` with `key`, in Base64: the key, the MAC and the
+// ciphertext (deterministic, since the key's first 16 bytes are the IV). Empty for a bad key.
+std::string sealPayload(const std::string& plaintext, const std::vector<std::uint8_t>& key);
+
+// SHA-256 of the text's bytes in lower-case hexadecimal, as the pages report secrets.
+std::string sha256Hex(const std::string& text);
+
 }  // namespace pravix::e2e

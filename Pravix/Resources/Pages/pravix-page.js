@@ -66,9 +66,53 @@ const Kit = (() => {
     const base = preferences ? 'http://' + hosts.bridge + '/follow' : 'https://' + hosts.bridge;
     navigate(base + '/e2e-report/' + name + '/' + encodeURIComponent(JSON.stringify(detail === undefined ? null : detail)), true);
   }
-  // What the app called on this page: shown in the log, and told to a test run.
-  function received(name, args) {
-    const list = Array.prototype.slice.call(args);
+  // SHA-256 of a text's UTF-8 bytes, in lower-case hexadecimal (synchronous, so reports keep
+  // their order).
+  function sha256(text) {
+    const bytes = new TextEncoder().encode(text);
+    const k = [];
+    const h = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
+    for (let n = 2, found = 0; found < 64; n++) {
+      let prime = true;
+      for (let d = 2; d * d <= n; d++) if (n % d === 0) { prime = false; break; }
+      if (prime) k[found++] = (Math.pow(n, 1 / 3) % 1) * 4294967296 | 0;
+    }
+    const length = ((bytes.length + 9 + 63) >> 6) << 6;
+    const data = new Uint8Array(length);
+    data.set(bytes);
+    data[bytes.length] = 0x80;
+    const view = new DataView(data.buffer);
+    view.setUint32(length - 8, Math.floor(bytes.length / 0x20000000));
+    view.setUint32(length - 4, bytes.length * 8);
+    const w = new Array(64);
+    const rotr = (x, n) => (x >>> n) | (x << (32 - n));
+    for (let offset = 0; offset < length; offset += 64) {
+      for (let i = 0; i < 16; i++) w[i] = view.getUint32(offset + i * 4);
+      for (let i = 16; i < 64; i++) {
+        const s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >>> 3);
+        const s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >>> 10);
+        w[i] = (w[i - 16] + s0 + w[i - 7] + s1) | 0;
+      }
+      let [a, b, c, d, e, f, g, hh] = h;
+      for (let i = 0; i < 64; i++) {
+        const t1 = (hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i]) | 0;
+        const t2 = ((rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+        hh = g; g = f; f = e; e = (d + t1) | 0; d = c; c = b; b = a; a = (t1 + t2) | 0;
+      }
+      [a, b, c, d, e, f, g, hh].forEach((value, i) => { h[i] = (h[i] + value) | 0; });
+    }
+    return h.map((value) => (value >>> 0).toString(16).padStart(8, '0')).join('');
+  }
+  // A secret (the launch token, a payload that holds the key) is shown and reported only by its
+  // digest and length: report URLs are navigations, which the app prints.
+  function digest(value) {
+    const text = typeof value === 'string' ? value : JSON.stringify(value);
+    return text === undefined ? null : { sha256: sha256(text), length: new TextEncoder().encode(text).length };
+  }
+  // What the app called on this page: shown in the log, and told to a test run. `secret` when the
+  // arguments hold a secret.
+  function received(name, args, secret) {
+    const list = Array.prototype.slice.call(args).map((value) => (secret ? digest(value) : value));
     calls[name] = (calls[name] || 0) + 1;
     show('got', name + '(' + list.map(describe).join(', ') + ')');
     report(name, list);

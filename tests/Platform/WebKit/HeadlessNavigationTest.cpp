@@ -108,6 +108,92 @@ TEST_F(WebViewTest, PageNavigationsCarryTheirRequestAndSourcePage)
     EXPECT_EQ(currentURLText(), "https://bridge.example/show-toast/x");
 }
 
+TEST_F(WebViewTest, AnAllowedNavigationAsksForItsDocumentThenCommitsBeforeItFinishes)
+{
+    webView->loadRequest(URLRequest(url("file:///app/home.html")));
+    ASSERT_EQ(delegate->responses.size(), 1u);
+    EXPECT_TRUE(delegate->responses[0].isForMainFrame);
+    EXPECT_EQ(delegate->responses[0].url->absoluteString(), "file:///app/home.html");
+    EXPECT_EQ(delegate->committed, std::vector<std::string>{"file:///app/home.html"});
+    EXPECT_TRUE(delegate->finished.empty());
+    drain();
+    EXPECT_EQ(delegate->finished, std::vector<std::string>{"file:///app/home.html"});
+
+    // A cancelled navigation asks for no document; a refused document commits nothing.
+    delegate->mode = Mode::cancel;
+    engine().simulateNavigation(url("https://example.com/a"));
+    EXPECT_EQ(delegate->responses.size(), 1u);
+    delegate->mode = Mode::allow;
+    delegate->refuseFrameDocuments = true;
+    engine().simulateNavigation(url("https://example.com/b"));
+    EXPECT_EQ(engine().responseDecisions().back().outcome, Outcome::allowed) << "the main frame's document loads";
+    EXPECT_EQ(delegate->committed.size(), 2u);
+}
+
+TEST_F(WebViewTest, AFrameShowsItsDocumentOnlyWhenBothQuestionsAreAllowed)
+{
+    webView->loadRequest(URLRequest(url("file:///app/home.html")));
+    const auto frame = engine().simulateSubframeLoad(url("https://ads.example/frame.html"));
+    ASSERT_EQ(delegate->actions.size(), 2u);
+    // The page that holds the frame starts its load.
+    EXPECT_TRUE(delegate->actions[1].sourceFrame.isMainFrame);
+    EXPECT_EQ(delegate->actions[1].sourceFrame.request.url->absoluteString(), "file:///app/home.html");
+    ASSERT_EQ(delegate->responses.size(), 2u);
+    EXPECT_FALSE(delegate->responses[1].isForMainFrame);
+    EXPECT_EQ(engine().subframeURL(frame)->absoluteString(), "https://ads.example/frame.html");
+    EXPECT_EQ(currentURLText(), "file:///app/home.html") << "a frame never moves the main frame";
+    EXPECT_TRUE(engine().backList().empty());
+    EXPECT_EQ(delegate->committed.size(), 1u);
+
+    // Its own navigations and messages carry it as their frame.
+    engine().simulateNavigation(frame, url("https://bridge.example/give-token"));
+    EXPECT_FALSE(delegate->actions.back().sourceFrame.isMainFrame);
+    EXPECT_EQ(delegate->actions.back().sourceFrame.request.url->absoluteString(), "https://ads.example/frame.html");
+    EXPECT_EQ(engine().subframeURL(frame)->absoluteString(), "https://bridge.example/give-token");
+
+    // A refused document leaves the frame empty, and an empty frame sends nothing.
+    delegate->refuseFrameDocuments = true;
+    const auto refused = engine().simulateSubframeLoad(url("https://ads.example/other.html"));
+    EXPECT_EQ(engine().responseDecisions().back().outcome, Outcome::cancelled);
+    EXPECT_EQ(engine().subframeURL(refused), std::nullopt);
+    const auto asked = delegate->actions.size();
+    engine().simulateNavigation(refused, url("https://bridge.example/give-token"));
+    EXPECT_FALSE(engine().simulateScriptMessage(refused, "bridge", ScriptValue("x")));
+    EXPECT_EQ(delegate->actions.size(), asked);
+
+    // The frames go with their page.
+    webView->loadRequest(URLRequest(url("file:///app/next.html")));
+    EXPECT_EQ(engine().subframeURL(frame), std::nullopt);
+}
+
+TEST_F(WebViewTest, AServedRedirectIsAskedAboutAgainFromTheFrameThatStartedIt)
+{
+    webView->loadRequest(URLRequest(url("file:///app/home.html")));
+    engine().serveRedirect(url("https://example.com/r"), url("https://example.com/target"));
+    engine().simulateNavigation(url("https://example.com/r"));
+    ASSERT_EQ(delegate->actions.size(), 3u);
+    EXPECT_FALSE(delegate->actions[1].isRedirect);
+    EXPECT_TRUE(delegate->actions[2].isRedirect);
+    EXPECT_EQ(delegate->actions[2].request.url->absoluteString(), "https://example.com/target");
+    EXPECT_EQ(delegate->actions[2].sourceFrame.request.url->absoluteString(), "file:///app/home.html");
+    EXPECT_EQ(currentURLText(), "https://example.com/target");
+
+    // A cancelled redirect leaves the page where it was; a circle of redirects ends.
+    engine().serveRedirect(url("https://example.com/r2"), url("https://bridge.example/give-token"));
+    delegate->mode = Mode::hold;
+    engine().simulateNavigation(url("https://example.com/r2"));
+    ASSERT_EQ(delegate->heldHandlers.size(), 1u);
+    delegate->heldHandlers[0].allow();
+    ASSERT_EQ(delegate->heldHandlers.size(), 2u);
+    EXPECT_TRUE(delegate->actions.back().isRedirect);
+    delegate->heldHandlers[1].cancel();
+    EXPECT_EQ(currentURLText(), "https://example.com/target");
+    delegate->mode = Mode::allow;
+    engine().serveRedirect(url("https://example.com/loop"), url("https://example.com/loop"));
+    engine().simulateNavigation(url("https://example.com/loop"));
+    EXPECT_EQ(currentURLText(), "https://example.com/loop");
+}
+
 TEST_F(WebViewTest, LoadsAreRecordedWithCachePolicyTimeoutAndReadAccess)
 {
     webView->loadRequest(

@@ -27,8 +27,11 @@ public:
     enum class Mode { allow, cancel, hold, ignore };
 
     Mode mode = Mode::allow;
+    bool refuseFrameDocuments = false;            // documents not for the main frame are cancelled
     std::vector<WKNavigationAction> actions;
     std::vector<WKDecisionHandler> heldHandlers;  // Mode::hold keeps them for the test to answer
+    std::vector<WKNavigationResponse> responses;
+    std::vector<std::string> committed;           // absolute texts of committed navigations
     std::vector<std::string> finished;            // absolute texts of finished navigations
     std::vector<std::string> failures;            // error descriptions
 
@@ -49,6 +52,22 @@ public:
         case Mode::ignore:
             break;
         }
+    }
+
+    void webViewDecidePolicyForNavigationResponseDecisionHandler(
+        WKWebView&, const WKNavigationResponse& response, WKDecisionHandler decisionHandler) override
+    {
+        responses.push_back(response);
+        if (refuseFrameDocuments && !response.isForMainFrame) {
+            decisionHandler.cancel();
+        } else {
+            decisionHandler.allow();
+        }
+    }
+
+    void webViewDidCommitNavigation(WKWebView&, const WKNavigation& navigation) override
+    {
+        committed.push_back(navigation.request.url ? navigation.request.url->absoluteString() : "");
     }
 
     void webViewDidFinishNavigation(WKWebView&, const WKNavigation& navigation) override

@@ -50,7 +50,7 @@ TEST_F(CommandSenderTest, TrustsTheAppsResourcePagesAndTheBridgeHostOverHttpsOnl
         {"file://otherhost" + URL::fileURLWithPath(root / "home.html").path(), false},
         {"https://bridge.example/wellness/terms.php?x=1", true},
         {"https://BRIDGE.example/page", true},
-        {"https://bridge.example:8443/page", true},
+        {"https://bridge.example:8443/page", false},
         {"http://bridge.example/page", false},
         {"https://evil.example/?u=bridge.example", false},
         {"https://bridge.example.evil.example/", false},
@@ -69,6 +69,22 @@ TEST_F(CommandSenderTest, ABridgeHostWithAPortMustMatchThePort) {
     EXPECT_TRUE(trusted("https://127.0.0.1:8443/page"));
     EXPECT_FALSE(trusted("https://127.0.0.1:9000/page"));
     EXPECT_FALSE(trusted("https://127.0.0.1/page"));
+    EXPECT_FALSE(trusted("https://127.0.0.1:443/page"));
+    EXPECT_FALSE(trusted("http://127.0.0.1:8443/page"));
+
+    config.bridgeHost = "[::1]:8443";
+    setAppConfig(config);
+    EXPECT_TRUE(trusted("https://[::1]:8443/page"));
+    EXPECT_FALSE(trusted("https://[::1]/page"));
+}
+
+TEST_F(CommandSenderTest, ABridgeHostWithoutAPortMeansHttpsOnPort443) {
+    EXPECT_TRUE(trusted("https://bridge.example/page"));
+    EXPECT_TRUE(trusted("https://bridge.example:443/page"));
+    for (const char* page : {"https://bridge.example:9443/page", "https://bridge.example:8443/", "https://bridge.example:80/",
+                             "http://bridge.example:443/", "http://bridge.example/"}) {
+        EXPECT_FALSE(trusted(page)) << page;
+    }
 }
 
 TEST_F(CommandSenderTest, NoResourcesFolderTrustsNoFilePage) {

@@ -34,8 +34,9 @@
 namespace pravix::test {
 
 // A fresh app for each test: virtual main-queue clock, empty user defaults, the bridge host
-// "bridge.example", a bundle of the chosen variant over a resources folder of the test's own (its
-// home pages and a copy of the app's storyboard), a key window, and the console captured.
+// "bridge.example", a bundle of the chosen variant over a resources folder of the test's own, named
+// "Resources" as in real runs (its home pages and a copy of the app's storyboard), a key window,
+// and the console captured.
 class WebScreenFixture : public ::testing::Test {
 protected:
     static constexpr const char* bridgeHost = "bridge.example";
@@ -58,7 +59,7 @@ protected:
             writeResource(std::string("Pages/") + page + ".html", "<html></html>");
         }
         std::filesystem::copy(std::filesystem::path(PRAVIX_RESOURCES_DIR) / "Main.storyboard",
-                              resources_.path() / "Main.storyboard", std::filesystem::copy_options::recursive);
+                              resources() / "Main.storyboard", std::filesystem::copy_options::recursive);
         useVariant("com.dovrel.tessaly");
         registerWebScreenClasses(*platform::uikit::ClassRegistry::shared());
         window = std::make_shared<platform::uikit::UIWindow>();
@@ -78,20 +79,20 @@ protected:
     }
 
     void useVariant(std::optional<std::string> identifier) {
-        platform::foundation::Bundle::configureMain(std::move(identifier), resources_.path());
+        platform::foundation::Bundle::configureMain(std::move(identifier), resources());
     }
 
     void writeResource(const std::string& relative, const std::string& contents) {
-        const auto path = resources_.path() / relative;
+        const auto path = resources() / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << contents;
     }
 
-    const std::filesystem::path& resources() const { return resources_.path(); }
+    const std::filesystem::path& resources() const { return resourcesFolder_; }
 
     // A page of the app: a file URL inside the resources folder.
     platform::foundation::URL appPage(const std::string& name = "anime-pixmo-prompt") const {
-        return platform::foundation::URL::fileURLWithPath(resources_.path() / "Pages" / (name + ".html"));
+        return platform::foundation::URL::fileURLWithPath(resources() / "Pages" / (name + ".html"));
     }
 
     static platform::foundation::URL url(const std::string& text) {
@@ -130,16 +131,19 @@ protected:
     }
 
     std::shared_ptr<platform::uikit::Storyboard> storyboard() {
-        return platform::uikit::Storyboard::open(resources_.path() / "Main.storyboard");
+        return platform::uikit::Storyboard::open(resources() / "Main.storyboard");
     }
 
-    // Runs one navigation through the dispatcher and returns its answer (which must come at once).
+    // Runs one navigation through the dispatcher, sent by the main frame of the screen's page, and
+    // returns its answer (which must come at once).
     std::optional<platform::webkit::WKNavigationActionPolicy> dispatch(const std::shared_ptr<SharedFeaturesVC>& screen,
                                                                       const std::string& urlText) {
         std::optional<platform::webkit::WKNavigationActionPolicy> answer;
         platform::webkit::WKDecisionHandler handler(
             urlText, [&answer](platform::webkit::WKNavigationActionPolicy policy) { answer = policy; });
-        DeeplinkHandler::shared().handleNavigation(screen, urlText, handler);
+        auto page = screen ? screen->webView.lock() : nullptr;
+        DeeplinkHandler::shared().handleNavigation(screen, urlText, handler,
+                                                   CommandSender::mainFrameOf(page ? page->URL() : std::nullopt));
         EXPECT_TRUE(handler.isAnswered()) << urlText;
         return answer;
     }
@@ -176,7 +180,8 @@ protected:
     std::vector<std::shared_ptr<platform::webkit::WKWebView>> keep;
 
 private:
-    TempDir resources_;
+    TempDir temp_;
+    std::filesystem::path resourcesFolder_ = temp_.path() / "Resources";
 };
 
 }  // namespace pravix::test

@@ -4,6 +4,9 @@
 
 #include "Platform/SafariServices/SFSafariViewController.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UINavigationController.h"
+#include "Pravix/Features/FavouritesManager.h"
+#include "Pravix/Features/FavouritesViewController.h"
 #include "tests/Pravix/Bridge/WebScreenFixture.h"
 
 namespace pravix {
@@ -117,6 +120,45 @@ TEST_F(ArticleViewControllerTest, ASourcesPageSendsEveryOtherLinkToTheBrowser) {
         presenter->dismissViewController(false);
         drain();
     }
+}
+
+TEST_F(ArticleViewControllerTest, TheAppsOwnPagesAreNoSourcesPagesWhereverTheyLive) {
+    EXPECT_EQ(resources().filename(), "Resources") << "named as in real runs";
+    EXPECT_FALSE(ArticleViewController::isSourcesPage(appPage("anime-pixmo-favpage").absoluteString() + "?x=1"));
+    EXPECT_FALSE(ArticleViewController::isSourcesPage(bridgeURL("/wellness/terms.php?a=b")));
+    EXPECT_TRUE(ArticleViewController::isSourcesPage("https://example.com/sources.html"));
+    // A page outside the resources that merely sits in a folder with "sources" in its name counts.
+    EXPECT_TRUE(ArticleViewController::isSourcesPage("file:///opt/Resources/Pages/anime-pixmo-favpage.html"));
+}
+
+TEST_F(ArticleViewControllerTest, APickedFavouriteReachesTheFavouritesPage) {
+    FavouritesManager::shared().favourites.clear();
+    FavouritesManager::shared().addFavourite("https://img.example/one.png");
+    auto grid = std::make_shared<FavouritesViewController>();
+    presenter->presentViewController(std::make_shared<uikit::UINavigationController>(grid), true);
+    drain();
+    grid->loadViewIfNeeded();
+    grid->collectionView->userSelectItemAtIndexPath(uikit::IndexPath::forItem(0, 0));
+    drain();
+    auto article = std::dynamic_pointer_cast<ArticleViewController>(grid->navigationController()->presentedViewController());
+    ASSERT_NE(article, nullptr);
+    ASSERT_NE(article->urlString->find("/Resources/Pages/anime-pixmo-favpage.html"), std::string::npos);
+
+    // The page loads and asks for the picked image, as the real page does once loaded.
+    auto& page = engineOf(article);
+    ASSERT_TRUE(article->webView.lock()->URL());
+    EXPECT_EQ(article->webView.lock()->URL()->path(), appPage("anime-pixmo-favpage").path());
+    page.definePageFunction("loadFavImage");
+    page.simulateNavigation(url(bridgeURL("/load-favimage")));
+    drain();
+    EXPECT_EQ(page.decisions().back().outcome, Outcome::cancelled);
+    EXPECT_EQ(page.evaluatedScripts(), std::vector<std::string>{"loadFavImage('https://img.example/one.png','')"});
+    EXPECT_TRUE(platform::safariservices::SFSafariViewController::presentedURLs().empty());
+    // The page's other commands reach the app too: "go-back" closes it.
+    page.simulateNavigation(url(bridgeURL("/go-back")));
+    drain();
+    EXPECT_EQ(grid->navigationController()->presentedViewController(), nullptr);
+    FavouritesManager::shared().favourites.clear();
 }
 
 TEST_F(ArticleViewControllerTest, PageCommandsOfALegalPageReachTheDispatcher) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "Platform/UIKit/UIAlertController.h"
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/WebScreens/ArticleViewController.h"
@@ -200,6 +205,161 @@ TEST_F(PreferencesViewControllerCommandsTest, APageLoadedInPlaceCannotStoreAnswe
                             "https://example.org/some/article"));
         root->dismissViewController(false);
         drain();
+    }
+}
+
+// Every preference-page command, each with an argument it would act on.
+std::vector<std::string> everyPreferenceCommand(const std::string& bridgeHost) {
+    const std::string bridge = std::string("http://") + bridgeHost;
+    return {
+        bridge + "/changePref/" + objectAnswer,
+        bridge + "/changePrefFromChat/" + objectAnswer,
+        "https://stories.pravix.invalid/",
+        bridge + "/vibrate",
+        bridge + "/terms",
+        bridge + "/ratetheapp",
+        bridge + "/refresh",
+        "http://signup.pravix.invalid/appleSignup",
+        "http://signup.pravix.invalid/googleSignup",
+        bridge + "/privacy",
+        "http://privacy.pravix.invalid/privacy.php",
+        bridge + "/wellness/privacy.php",
+        "about:blank",
+        "https://evil.example/changePref/" + objectAnswer,
+        "https://evil.example/plan/" + objectAnswer,
+        "https://evil.example/goals/" + objectAnswer,
+        "https://evil.example/onboarding/close",
+        "https://evil.example/skip/" + objectAnswer,
+        "https://evil.example/follow/page",
+    };
+}
+
+TEST_F(PreferencesViewControllerCommandsTest, TheAppsOwnPagesLoadWhateverFoldersTheirPathRunsThrough) {
+    namespace fs = std::filesystem;
+    // The third "/"-separated part of a file URL is the second folder of its path: resources under
+    // "/tmp/<word>/..." put <word> there.
+    const fs::path temp = fs::absolute(fs::temp_directory_path());
+    const fs::path top = fs::path("/") / *std::next(temp.begin());
+    for (const std::string word : {"plan", "goals", "skip", "follow", "onboarding", "changePref"}) {
+        SCOPED_TRACE(word);
+        std::error_code error;
+        fs::create_directories(top / word, error);
+        std::string pattern = (top / word / "pravix-test-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            GTEST_SKIP() << "cannot make a folder under " << (top / word);
+        }
+        // Removed however the case ends; the shared folder above it only when no other run uses it.
+        struct RemovedAtEnd {
+            fs::path made;
+            ~RemovedAtEnd() {
+                std::error_code ignored;
+                fs::remove_all(made, ignored);
+                fs::remove(made.parent_path(), ignored);
+            }
+        } const cleanup{pattern};
+        const fs::path folder = fs::path(pattern) / "Resources";
+        fs::create_directories(folder / "Pages");
+        fs::copy(resources() / "Main.storyboard", folder / "Main.storyboard", fs::copy_options::recursive);
+        for (const char* page : {"commentGPT.html", "changePref.html"}) {
+            std::ofstream(folder / "Pages" / page) << "<html></html>";
+        }
+        // The variant whose "onboarding" command closes the screen.
+        platform::foundation::Bundle::configureMain("com.dovrel.glasfen", folder);
+        forgetAnswers();
+
+        auto screen = present("onboarding", true);
+        console->clear();
+        auto webView = screen->webV.lock();
+        ASSERT_TRUE(webView->URL());
+        EXPECT_EQ(webView->URL()->path(), (folder / "Pages" / "commentGPT.html").string());
+        ASSERT_EQ(foundation::URL::fromString(webView->URL()->absoluteString()).has_value(), true);
+        EXPECT_EQ(preferencePageCommands::urlParts(webView->URL()->absoluteString())[2], word);
+        // The page loads itself again and opens another of the app's pages: both load in place.
+        EXPECT_EQ(navigate(screen, webView->URL()->absoluteString() + "#goals").outcome, Outcome::allowed);
+        EXPECT_EQ(navigate(screen, foundation::URL::fileURLWithPath(folder / "Pages" / "changePref.html").absoluteString())
+                      .outcome,
+                  Outcome::allowed);
+        EXPECT_TRUE(presented(screen));
+        EXPECT_FALSE(printed("invalid Response"));
+        EXPECT_EQ(stored("onboardPrefs"), std::nullopt);
+        EXPECT_TRUE(Safari::presentedURLs().empty());
+        root->dismissViewController(false);
+        drain();
+    }
+    useVariant("com.dovrel.tessaly");
+}
+
+class PreferenceCommandSendersTest : public PreferencesViewControllerCommandsTest {
+protected:
+    // Nothing any preference command does has happened, and the refusal was said.
+    void expectRefused(const std::shared_ptr<PreferencesViewController>& screen, const std::string& command,
+                       const std::string& sender) {
+        drain();
+        EXPECT_TRUE(presented(screen)) << "the screen stays";
+        EXPECT_EQ(screen->presentedViewController(), nullptr) << "no legal page";
+        EXPECT_TRUE(sounds().empty());
+        EXPECT_TRUE(Safari::presentedURLs().empty());
+        EXPECT_EQ(stored("onboardPrefs"), std::nullopt);
+        EXPECT_EQ(stored("userPersonaFromOnboarding"), std::nullopt);
+        EXPECT_FALSE(printed("Sign in with Apple is not available in this build"));
+        EXPECT_FALSE(printed("Sign in with Google is not available in this build"));
+        EXPECT_TRUE(printed("refused preference command from " + sender)) << command;
+    }
+    void reset() {
+        forgetAnswers();
+        Safari::reset();
+        platform::audiotoolbox::SystemSounds::shared().clear();
+        console->clear();
+    }
+};
+
+TEST_F(PreferenceCommandSendersTest, APageLoadedInPlaceRunsNoCommand) {
+    useVariant("com.dovrel.glasfen");  // the variant whose "onboarding" command closes the screen
+    const std::string foreign = "https://example.org/some/article";
+    const auto commands = everyPreferenceCommand(bridgeHost);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        auto screen = present("onboarding", true);
+        ASSERT_EQ(navigate(screen, foreign).outcome, Outcome::allowed);
+        reset();
+        EXPECT_EQ(navigate(screen, command).outcome, Outcome::cancelled);
+        expectRefused(screen, command, "a page that is not the app's: " + foreign);
+        root->dismissViewController(false);
+        drain();
+    }
+}
+
+TEST_F(PreferenceCommandSendersTest, AFrameOrARedirectRunsNoCommandForTheAppsPage) {
+    useVariant("com.dovrel.glasfen");
+    auto screen = present("onboarding", true);
+    auto webView = screen->webV.lock();
+    const auto commands = everyPreferenceCommand(bridgeHost);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        // A frame inside the page is refused its document, and so never runs.
+        reset();
+        const auto frame = engineOf(screen).simulateSubframeLoad(url("https://ads.example/frames/ad/frame.html"));
+        EXPECT_EQ(engineOf(screen).responseDecisions().back().outcome, Outcome::cancelled);
+        const auto asked = engineOf(screen).decisions().size();
+        engineOf(screen).simulateNavigation(frame, url(command));
+        EXPECT_EQ(engineOf(screen).decisions().size(), asked) << "a frame without a document sends nothing";
+        // Where an engine names the frame, the frame itself is refused.
+        const webkit::WKFrameInfo inner{false, webkit::URLRequest(url("https://ads.example/frames/ad/frame.html"))};
+        screen->webViewDecidePolicyForNavigationActionDecisionHandler(
+            *webView, webkit::WKNavigationAction{webkit::URLRequest(url(command)), webkit::WKNavigationType::linkActivated, inner},
+            webkit::WKDecisionHandler(command, [](webkit::WKNavigationActionPolicy policy) {
+                EXPECT_EQ(policy, webkit::WKNavigationActionPolicy::cancel);
+            }));
+        expectRefused(screen, command, "a frame inside the page: https://ads.example/frames/ad/frame.html");
+
+        // A server's redirect to the command.
+        reset();
+        const std::string start = "https://evil.example/r/" + std::to_string(&command - commands.data());
+        engineOf(screen).serveRedirect(url(start), url(command));
+        engineOf(screen).simulateNavigation(url(start));
+        EXPECT_TRUE(engineOf(screen).decisions().back().action.isRedirect);
+        EXPECT_EQ(engineOf(screen).decisions().back().outcome, Outcome::cancelled);
+        expectRefused(screen, command, "a server's redirect");
     }
 }
 
