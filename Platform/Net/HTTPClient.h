@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Net/HTTPRequest.h"
@@ -41,8 +43,10 @@ public:
     std::shared_ptr<HTTPTask> postJSON(std::string url, const nlohmann::json& body, HTTPCompletion completion);
 
     // Fetches the body of a URL with GET, for remote images and other files. The status is not
-    // examined: whatever body came back (an error page too) is the data.
-    std::shared_ptr<HTTPTask> downloadData(std::string url, DataCompletion completion);
+    // examined: whatever body came back (an error page too) is the data. A body longer than
+    // maxBodyBytes fails as HTTPError::Kind::tooLarge (see HTTPRequest::maxBodyBytes).
+    std::shared_ptr<HTTPTask> downloadData(std::string url, DataCompletion completion,
+                                           std::optional<std::size_t> maxBodyBytes = std::nullopt);
 
 private:
     class Impl;
