@@ -35,8 +35,9 @@ public:
     AppSession();
     ~AppSession();
 
-    // Starts the endpoint stand-in; false (with a message in `problem()`) when it does not answer.
-    bool startEndpoints();
+    // Starts the endpoint stand-in (with its own options, e.g. {"--fault", "slow"}); false (with a
+    // message in `problem()`) when it does not answer.
+    bool startEndpoints(const std::vector<std::string>& extraArguments = {});
     // A sample image URL of the stand-in.
     std::string sampleImage(int number) const;
 
@@ -50,6 +51,8 @@ public:
     bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
     // Stops the app (and leaves the endpoint stand-in running).
     void stopApp();
+    // The app has been started and has not ended.
+    bool appRunning();
 
     // Waits for the next report of that name at or after console line `from`.
     std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,
@@ -59,6 +62,8 @@ public:
                                            std::chrono::milliseconds timeout = 30s);
     // Every report read so far, in order.
     std::vector<PageReport> reports();
+    // Every console line of the app read so far (what has arrived is read first).
+    std::vector<std::string> lines();
     bool sawLine(const std::string& text);
 
     // What the app and the stand-in printed, for failure messages.
