@@ -14,7 +14,7 @@ struct HTTPError {
         timedOut,    // the request's own timeout ran out before the answer was complete
         decoding,    // the answer arrived but its body is not what was asked for (text, JSON)
         tooLarge,    // the body passed the request's maxBodyBytes; the description names the limit
-        unacceptableStatus,  // the caller takes only 2xx answers and this one was not (HTTPResponse::unacceptableStatus)
+        unacceptableStatus,  // made by callers that take only 2xx answers (HTTPResponse::unacceptableStatus)
     };
 
     Kind kind = Kind::transport;
