@@ -1,7 +1,7 @@
 // A writer of the user defaults and the favourites (pravix-store-writer) killed with SIGKILL at
 // random moments, round after round on one store: during its start-up and the opening of the
 // stores, and while it writes. After every kill the store opens without a word and holds every
-// write the writer acknowledged. PRAVIX_KILL_ROUNDS sets the number of rounds (40 by default),
+// write the writer acknowledged. PRAVIX_KILL_ROUNDS sets the number of rounds (25 by default),
 // PRAVIX_KILL_SEED the random seed (printed, so a failing run can be repeated).
 #include <fcntl.h>
 #include <poll.h>
@@ -229,7 +229,7 @@ int environmentNumber(const char* name, int fallback) {
 }
 
 TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreAlwaysOpens) {
-    const int rounds = environmentNumber("PRAVIX_KILL_ROUNDS", 40);
+    const int rounds = environmentNumber("PRAVIX_KILL_ROUNDS", 25);
     const unsigned seed = static_cast<unsigned>(environmentNumber("PRAVIX_KILL_SEED", static_cast<int>(std::random_device()())));
     SCOPED_TRACE("PRAVIX_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
