@@ -87,7 +87,7 @@ void EndpointServer::route(SoupServerMessage* message, const std::string& path, 
     } else if (method == "POST" && path == "/today/experiments/Q83/velmorAPI.php") {
         answerGeneration(message, query);
     } else if (method == "GET" && path == "/QORV/grid.php") {
-        respond(message, SOUP_STATUS_OK, "application/json", onboardingDataJson());
+        answerSuccess(message, FaultyEndpoint::language, "application/json", onboardingDataJson());
     } else if (method == "GET" && (path == "/wellness/terms.php" || path == "/wellness/privacy.php")) {
         const std::string which = path == "/wellness/terms.php" ? "terms" : "privacy";
         GUri* uri = soup_server_message_get_uri(message);
@@ -122,7 +122,7 @@ void EndpointServer::answerToken(SoupServerMessage* message) {
         return;
     }
     const nlohmann::json answer = {{"status", "success"}, {"token", randomToken()}};
-    respond(message, SOUP_STATUS_OK, "application/json", answer.dump());
+    answerSuccess(message, FaultyEndpoint::token, "application/json", answer.dump());
 }
 
 void EndpointServer::answerGeneration(SoupServerMessage* message, GHashTable* query) {
@@ -147,7 +147,16 @@ void EndpointServer::answerGeneration(SoupServerMessage* message, GHashTable* qu
         respond(message, SOUP_STATUS_BAD_REQUEST, "text/plain", "query missing");
         return;
     }
-    respond(message, SOUP_STATUS_OK, "text/plain; charset=utf-8", generatedRecipeText(prompt->get<std::string>()));
+    answerSuccess(message, FaultyEndpoint::generation, "text/plain; charset=utf-8",
+                  generatedRecipeText(prompt->get<std::string>()));
+}
+
+void EndpointServer::answerSuccess(SoupServerMessage* message, FaultyEndpoint endpoint, const std::string& contentType,
+                                   const std::string& body) {
+    if (fault_ && answerWithFault(message, *fault_, endpoint, contentType, body)) {
+        return;
+    }
+    respond(message, SOUP_STATUS_OK, contentType.c_str(), body);
 }
 
 }  // namespace tools

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "tools/EndpointFaults.h"
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
@@ -22,14 +25,21 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 with `error` filled.
     std::uint16_t listen(std::uint16_t port, std::string& error);
 
+    // From now on the token, generation and language data endpoints answer with this fault.
+    void setFault(EndpointFault fault) { fault_ = fault; }
+
 private:
     static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
                        GHashTable* query, void* self);
     void route(SoupServerMessage* message, const std::string& path, GHashTable* query);
     void answerToken(SoupServerMessage* message);
     void answerGeneration(SoupServerMessage* message, GHashTable* query);
+    // The success of one of the three endpoints, or what the fault makes of it.
+    void answerSuccess(SoupServerMessage* message, FaultyEndpoint endpoint, const std::string& contentType,
+                       const std::string& body);
 
     std::string accessKey_;
+    std::optional<EndpointFault> fault_;
     SoupServer* server_;
 };
 

@@ -1,11 +1,14 @@
 // pravix-endpoints: serves the maker's endpoints on 127.0.0.1 for local runs and end-to-end tests.
 //
-//   pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE]
+//   pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]
 //
 // --write-config writes an app configuration file (for `pravix --config FILE`) that points the app's
 // endpoint base URLs at this server and carries the generation access key.
+// --fault makes the token, generation and language data endpoints fail in one way (see
+// EndpointFaults.h); with "refused" the configuration points them at a port where nothing listens.
 #include "tools/EndpointServer.h"
 
+#include <gio/gio.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -39,8 +43,30 @@ std::string randomAccessKey() {
 }
 
 int usage(const char* why) {
-    std::cerr << why << "\nusage: pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE]\n";
+    std::cerr << why << "\nusage: pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]\n"
+              << "fault modes: " << tools::endpointFaultNames() << "\n";
     return 2;
+}
+
+// A loopback port that is bound but never listens, so connecting to it is refused for as long as
+// the socket is kept; 0 when none can be had.
+std::uint16_t bindRefusingPort(GSocket*& socket) {
+    socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    if (socket == nullptr) {
+        return 0;
+    }
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    std::uint16_t port = 0;
+    if (g_socket_bind(socket, address, FALSE, nullptr)) {
+        if (GSocketAddress* bound = g_socket_get_local_address(socket, nullptr)) {
+            port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+            g_object_unref(bound);
+        }
+    }
+    g_object_unref(address);
+    g_object_unref(loopback);
+    return port;
 }
 
 gboolean quit(gpointer loop) {
@@ -54,6 +80,7 @@ int main(int argc, char** argv) {
     long port = 0;
     std::string accessKey;
     std::string configPath;
+    std::optional<tools::EndpointFault> fault;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -67,6 +94,11 @@ int main(int argc, char** argv) {
             accessKey = argv[++i];
         } else if (arg == "--write-config" && hasValue) {
             configPath = argv[++i];
+        } else if (arg == "--fault" && hasValue) {
+            fault = tools::endpointFaultNamed(argv[++i]);
+            if (!fault) {
+                return usage((std::string("unknown fault mode: ") + argv[i]).c_str());
+            }
         } else {
             return usage(("unknown option: " + arg).c_str());
         }
@@ -83,10 +115,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(bound);
+    std::string endpointsBase = base;
+    GSocket* refusing = nullptr;
+    if (fault == tools::EndpointFault::refused) {
+        const std::uint16_t closed = bindRefusingPort(refusing);
+        if (closed == 0) {
+            std::cerr << "pravix-endpoints: cannot reserve a port for refused connections\n";
+            return 1;
+        }
+        endpointsBase = "http://127.0.0.1:" + std::to_string(closed);
+    } else if (fault) {
+        server.setFault(*fault);
+    }
     if (!configPath.empty()) {
-        const nlohmann::ordered_json config = {{"tokenBaseURL", base},
-                                               {"generationBaseURL", base},
-                                               {"onboardingBaseURL", base},
+        const nlohmann::ordered_json config = {{"tokenBaseURL", endpointsBase},
+                                               {"generationBaseURL", endpointsBase},
+                                               {"onboardingBaseURL", endpointsBase},
                                                {"generationAccessKey", accessKey}};
         std::ofstream out(configPath, std::ios::trunc);
         out << config.dump(2) << "\n";
@@ -102,5 +146,8 @@ int main(int argc, char** argv) {
     g_unix_signal_add(SIGTERM, quit, loop);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
+    if (refusing != nullptr) {
+        g_object_unref(refusing);
+    }
     return 0;
 }

@@ -132,7 +132,7 @@ std::optional<T> decodeNew(const JsonValue& json, JsonCodingState& state, JsonKe
 }
 
 // Decodes `json` into `out`; false with the error in `state`. Null is accepted only by
-// std::optional, std::shared_ptr (as empty) and JsonValue.
+// std::optional and JsonValue.
 template <class T>
 bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyDecodingStrategy strategy) {
     if (!state.ok()) {
@@ -151,9 +151,11 @@ bool decodeValue(const JsonValue& json, T& out, JsonCodingState& state, JsonKeyD
         }
         out = std::move(*inner);
     } else if constexpr (IsSharedPtr<T>::value) {
+        // A shared record is a reference to a value that is there: null is no record (an
+        // optional reference is std::optional<std::shared_ptr<T>>).
         if (json.is_null()) {
-            out.reset();
-            return true;
+            failValueNotFound(state, typeName<typename T::element_type>());
+            return false;
         }
         auto inner = decodeNew<typename T::element_type>(json, state, strategy);
         if (!inner) {

@@ -12,34 +12,6 @@ namespace platform::foundation {
 
 namespace {
 
-// As deep as the platform's reader goes; deeper text is refused before it reaches the parser, so
-// hostile input cannot exhaust the stack while printing or destroying the value.
-constexpr int kMaxDepth = 512;
-
-bool nestingWithinLimit(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) {
-                return false;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::string withoutExceptionPrefix(const std::string& what) {
     // nlohmann messages start with "[json.exception.parse_error.101] ".
     if (!what.empty() && what.front() == '[') {
@@ -215,6 +187,30 @@ private:
 };
 
 }  // namespace
+
+bool JsonSerialization::nestingWithinLimit(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNestingDepth) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
 
 JsonResult<JsonValue> JsonSerialization::jsonObject(std::string_view text, JsonReadingOptions options) {
     if (text.empty()) {

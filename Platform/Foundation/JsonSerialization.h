@@ -37,6 +37,14 @@ struct JsonWritingOptions {
 // "1e+20"); NaN and infinities cannot be printed (InvalidValue).
 class JsonSerialization {
 public:
+    // How deep arrays and objects may nest in JSON text the app reads; deeper text is refused
+    // before it is parsed, so that printing, converting or destroying a value never recurses
+    // further than this.
+    static constexpr int maxNestingDepth = 512;
+    // Whether `text` nests arrays and objects at most maxNestingDepth deep (brackets inside
+    // strings do not count). Every reader of outside JSON checks this before parsing.
+    static bool nestingWithinLimit(std::string_view text);
+
     static JsonResult<JsonValue> jsonObject(std::string_view text, JsonReadingOptions options = {});
     static JsonResult<JsonValue> jsonObject(std::span<const std::uint8_t> bytes,
                                             JsonReadingOptions options = {});

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyList.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,12 +14,16 @@ struct sqlite3_stmt;
 namespace platform::foundation {
 
 // The SQLite file behind one UserDefaults instance: a table of key -> PropertyListBinary blob.
-// Opening reads every value; each write is one autocommit transaction, durable when it returns.
+// Opening reads and checks every value before anything is written; each write is one transaction,
+// durable when it returns. The file, its log ("-wal") and the log's index ("-shm") move aside
+// together, byte for byte, when the store cannot be read; a log that is not the store's own is
+// moved aside alone and never applied (see StoreLogCheck).
 class UserDefaultsStore {
 public:
     // Opens or creates the store at `file` and fills `values` with what it holds. A store that
-    // cannot be read is moved aside (console line) and a new empty one is made in its place.
-    // Returns null, after a console line, when no store can be opened at `file`.
+    // cannot be read, or a folder or pipe in its place, is moved aside (console line) and a new
+    // empty one is made there. Returns null, after a console line, when no store can be written at
+    // `file`: `values` then holds what could still be read (a read-only file or folder), if any.
     static std::unique_ptr<UserDefaultsStore> open(const std::filesystem::path& file,
                                                    std::map<std::string, PropertyList>& values);
     ~UserDefaultsStore();
@@ -30,13 +35,21 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    UserDefaultsStore(std::filesystem::path path, sqlite3* db);
-    bool run(sqlite3_stmt* statement, const char* what);
+    UserDefaultsStore(std::filesystem::path path, sqlite3* db, std::uint32_t tag);
+    bool prepare();
+    static int step(sqlite3_stmt* statement);
+    // Runs `change` in a transaction of its own that also rewrites the store's tag.
+    bool transact(sqlite3_stmt* change, const std::string& what);
 
     std::filesystem::path path_;
     sqlite3* db_;
+    std::uint32_t tag_;
+    sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* retag_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
 };
 
 }  // namespace platform::foundation

@@ -78,8 +78,10 @@ void ImageLoader::setImage(const std::shared_ptr<uikit::UIImageView>& imageView,
     pending.id = id;
     pending.view = imageView;
     // The answer holds the loader only: a view that goes away drops its image with it.
-    pending.task = net::HTTPClient::shared().get(
-        key, [this, viewKey, id, key, options](net::HTTPResult<net::HTTPResponse> result) {
+    net::HTTPRequest request = net::HTTPRequest::get(key);
+    request.maxBodyBytes = maxImageBytes;
+    pending.task = net::HTTPClient::shared().send(
+        std::move(request), [this, viewKey, id, key, options](net::HTTPResult<net::HTTPResponse> result) {
             std::optional<uikit::UIImage> image;
             ImageCache::Bytes bytes;
             if (result && result.value().statusCode >= 200 && result.value().statusCode < 300) {

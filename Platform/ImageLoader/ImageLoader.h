@@ -47,6 +47,9 @@ public:
     // Loads waiting for their download.
     std::size_t pendingCount() const;
 
+    // The largest image downloaded; a longer body loads nothing.
+    static constexpr std::size_t maxImageBytes = 32 * 1024 * 1024;
+
 private:
     struct Pending {
         std::uint64_t id = 0;

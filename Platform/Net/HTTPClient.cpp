@@ -71,7 +71,7 @@ HTTPClient::HTTPClient() : impl_(std::make_unique<Impl>()) {}
 HTTPClient::~HTTPClient() = default;
 
 std::shared_ptr<HTTPTask> HTTPClient::send(HTTPRequest request, HTTPCompletion completion) {
-    auto task = std::make_shared<SoupHTTPTask>(std::move(completion));
+    auto task = std::make_shared<SoupHTTPTask>(std::move(completion), request.maxBodyBytes);
     impl_->track(task);
 
     std::string url = request.fullURL();
@@ -118,8 +118,11 @@ std::shared_ptr<HTTPTask> HTTPClient::postJSON(std::string url, const nlohmann::
     return send(HTTPRequest::postJSON(std::move(url), body), std::move(completion));
 }
 
-std::shared_ptr<HTTPTask> HTTPClient::downloadData(std::string url, DataCompletion completion) {
-    return get(std::move(url), [completion = std::move(completion)](HTTPResult<HTTPResponse> result) {
+std::shared_ptr<HTTPTask> HTTPClient::downloadData(std::string url, DataCompletion completion,
+                                                   std::optional<std::size_t> maxBodyBytes) {
+    HTTPRequest request = HTTPRequest::get(std::move(url));
+    request.maxBodyBytes = maxBodyBytes;
+    return send(std::move(request), [completion = std::move(completion)](HTTPResult<HTTPResponse> result) {
         if (!completion) {
             return;
         }

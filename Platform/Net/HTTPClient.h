@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Net/HTTPRequest.h"
@@ -18,8 +20,9 @@ using DataCompletion = std::function<void(HTTPResult<Bytes>)>;
 //
 // Delivery rule: every completion runs on the main queue (platform::dispatch::MainQueue), as a
 // block queued there, and never inside the call that started the request, not even for an
-// invalid URL. Any HTTP status is a success; only a failed transport, a timeout or an unusable
-// URL is a failure. Several requests may be in flight at once; their answers come in any order.
+// invalid URL. Any HTTP status is a success; only a failed transport (a body cut short of its
+// declared length included), a timeout, an unusable URL or a body over the request's limit is a
+// failure. Several requests may be in flight at once; their answers come in any order.
 //
 // Threading: create and call on the main thread only. Answers need the GLib main context to be
 // iterated (the app's main loop does that; tests iterate it until the answer is queued and then
@@ -41,8 +44,10 @@ public:
     std::shared_ptr<HTTPTask> postJSON(std::string url, const nlohmann::json& body, HTTPCompletion completion);
 
     // Fetches the body of a URL with GET, for remote images and other files. The status is not
-    // examined: whatever body came back (an error page too) is the data.
-    std::shared_ptr<HTTPTask> downloadData(std::string url, DataCompletion completion);
+    // examined: whatever body came back (an error page too) is the data. A body longer than
+    // maxBodyBytes fails as HTTPError::Kind::tooLarge (see HTTPRequest::maxBodyBytes).
+    std::shared_ptr<HTTPTask> downloadData(std::string url, DataCompletion completion,
+                                           std::optional<std::size_t> maxBodyBytes = std::nullopt);
 
 private:
     class Impl;

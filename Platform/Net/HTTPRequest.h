@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct HTTPRequest {
     // Whole-request limit on the real clock; none leaves the client's default (60 s for any one
     // socket operation: connecting, sending, waiting for the answer).
     std::optional<std::chrono::milliseconds> timeout;
+    // The most body bytes the answer may carry (after any content decoding); none for no limit.
+    // A longer answer fails as HTTPError::Kind::tooLarge as soon as it passes the limit (at once
+    // when its declared length does): the rest is never read and nothing of it is delivered.
+    std::optional<std::size_t> maxBodyBytes;
 
     static HTTPRequest get(std::string url);
     static HTTPRequest post(std::string url, Bytes body, std::string contentType);

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "Platform/Foundation/JsonSerialization.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -83,6 +85,14 @@ HTTPResult<std::string> notText(const std::string& why) {
 
 }  // namespace
 
+std::optional<HTTPError> HTTPResponse::unacceptableStatus() const {
+    if (statusCode >= 200 && statusCode <= 299) {
+        return std::nullopt;
+    }
+    return HTTPError{HTTPError::Kind::unacceptableStatus,
+                     "Response status code was unacceptable: " + std::to_string(statusCode) + "."};
+}
+
 HTTPResult<std::string> HTTPResponse::text() const {
     std::optional<std::string> charset;
     if (std::optional<std::string> contentType = headers.value("Content-Type")) {
@@ -115,6 +125,12 @@ HTTPResult<std::string> HTTPResponse::text() const {
 }
 
 HTTPResult<nlohmann::json> HTTPResponse::json() const {
+    // Nesting is bounded before parsing: the value is printed and converted recursively later.
+    if (!foundation::JsonSerialization::nestingWithinLimit(
+            std::string_view(reinterpret_cast<const char*>(body.data()), body.size()))) {
+        return HTTPResult<nlohmann::json>::failure(
+            HTTPError::Kind::decoding, "The response body is not JSON: Too many nested arrays or dictionaries.");
+    }
     try {
         return HTTPResult<nlohmann::json>::success(nlohmann::json::parse(body.begin(), body.end()));
     } catch (const nlohmann::json::exception& error) {

@@ -13,6 +13,8 @@ struct HTTPError {
         transport,   // the connection failed (refused, DNS, TLS, reset, ...); description from GIO/libsoup
         timedOut,    // the request's own timeout ran out before the answer was complete
         decoding,    // the answer arrived but its body is not what was asked for (text, JSON)
+        tooLarge,    // the body passed the request's maxBodyBytes; the description names the limit
+        unacceptableStatus,  // made by callers that take only 2xx answers (HTTPResponse::unacceptableStatus)
     };
 
     Kind kind = Kind::transport;

@@ -10,14 +10,15 @@
 
 namespace platform::net {
 
-// One libsoup request behind an HTTPTask handle (internal to HTTPClient).
+// One libsoup request behind an HTTPTask handle (internal to HTTPClient). The body is read from
+// the response stream chunk by chunk, so that a size limit stops an answer while it streams in.
 //
-// Lifetime: libsoup's callback holds a strong reference until it has run, and the queued delivery
-// holds one until it has run, so the task outlives its handle as long as work is pending. The
-// completion is released as soon as the task is cancelled or has delivered.
+// Lifetime: each pending libsoup or GIO callback holds a strong reference until it has run, and
+// the queued delivery holds one until it has run, so the task outlives its handle as long as work
+// is pending. The completion is released as soon as the task is cancelled or has delivered.
 class SoupHTTPTask final : public HTTPTask, public std::enable_shared_from_this<SoupHTTPTask> {
 public:
-    explicit SoupHTTPTask(HTTPCompletion completion);
+    SoupHTTPTask(HTTPCompletion completion, std::optional<std::size_t> maxBodyBytes);
     ~SoupHTTPTask() override;
 
     void cancel() override;
@@ -31,9 +32,16 @@ public:
 
 private:
     static void onSent(GObject* source, GAsyncResult* result, gpointer data);
+    static void onRead(GObject* source, GAsyncResult* result, gpointer data);
     static gboolean onTimeout(gpointer data);
 
-    void finish(GBytes* body, GError* error);
+    void headersArrived(GInputStream* stream, GError* error);
+    void chunkArrived(GBytes* chunk, GError* error);
+    void readNext();
+    // Closes the body stream without reading the rest; libsoup then drops the connection.
+    void closeStream();
+    void failWith(GError* error);
+    void failTooLarge();
     void deliverLater(HTTPResult<HTTPResponse> result);
     void deliver(HTTPResult<HTTPResponse> result);
     void stopTimer();
@@ -41,6 +49,9 @@ private:
     HTTPCompletion completion_;
     GCancellable* cancellable_;
     SoupMessage* message_ = nullptr;
+    GInputStream* stream_ = nullptr;
+    std::optional<std::size_t> maxBodyBytes_;
+    Bytes body_;
     guint timer_ = 0;
     bool cancelled_ = false;
     bool finished_ = false;

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -30,7 +32,12 @@ TestResponse TestResponse::bytes(int status, Bytes body, std::string contentType
 namespace {
 
 struct Route {
-    TestServer::Handler handler;  // empty: hold the request unanswered
+    enum class Kind { answer, hold, endless, truncated };
+    Kind kind = Kind::answer;
+    TestServer::Handler handler;
+    TestResponse head;        // endless and truncated routes
+    Bytes chunk;              // endless routes
+    std::size_t sentBytes = 0;  // truncated routes
 };
 
 HTTPHeaders headersOf(SoupMessageHeaders* soupHeaders) {
@@ -60,7 +67,7 @@ RecordedRequest recordOf(SoupServerMessage* message) {
     return request;
 }
 
-void answer(SoupServerMessage* message, const TestResponse& response) {
+void setHead(SoupServerMessage* message, const TestResponse& response) {
     soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     for (const auto& [name, value] : response.headers.fields()) {
@@ -69,11 +76,37 @@ void answer(SoupServerMessage* message, const TestResponse& response) {
     if (!response.contentType.empty()) {
         soup_message_headers_replace(headers, "Content-Type", response.contentType.c_str());
     }
+}
+
+void answer(SoupServerMessage* message, const TestResponse& response) {
+    setHead(message, response);
     SoupMessageBody* body = soup_server_message_get_response_body(message);
     soup_message_body_truncate(body);
     if (!response.body.empty()) {
         soup_message_body_append(body, SOUP_MEMORY_COPY, response.body.data(), response.body.size());
     }
+    // A chunked answer ends only once its body is marked complete.
+    soup_message_body_complete(body);
+}
+
+// Writes a whole HTTP/1.1 answer by hand on the stolen connection: the head promises the full
+// body, only `sentBytes` of it follow, then the connection closes.
+void answerTruncated(SoupServerMessage* message, const TestResponse& response, std::size_t sentBytes) {
+    std::string raw = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                      soup_status_get_phrase(static_cast<guint>(response.status)) + "\r\n";
+    for (const auto& [name, value] : response.headers.fields()) {
+        raw += name + ": " + value + "\r\n";
+    }
+    if (!response.contentType.empty()) {
+        raw += "Content-Type: " + response.contentType + "\r\n";
+    }
+    raw += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    raw.append(response.body.begin(), response.body.begin() + static_cast<std::ptrdiff_t>(std::min(sentBytes, response.body.size())));
+    GIOStream* connection = soup_server_message_steal_connection(message);
+    GOutputStream* out = g_io_stream_get_output_stream(connection);
+    g_output_stream_write_all(out, raw.data(), raw.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
 }
 
 }  // namespace
@@ -131,6 +164,8 @@ public:
         requests_.clear();
     }
 
+    std::size_t streamedBytes() const { return streamed_.load(); }
+
 private:
     void run(std::promise<std::string>& started) {
         // The server's sockets attach to the context that is the thread default when it listens.
@@ -185,14 +220,41 @@ private:
             g_main_context_wakeup(nullptr);
             if (!found) {
                 answer(message, TestResponse{404, {}, {}, {}});
-            } else if (!route.handler) {
+            } else if (route.kind == Route::Kind::hold) {
                 soup_server_message_pause(message);
+            } else if (route.kind == Route::Kind::endless) {
+                self->streamEndlessly(message, route);
+            } else if (route.kind == Route::Kind::truncated) {
+                answerTruncated(message, route.head, route.sentBytes);
             } else {
                 answer(message, route.handler(request));
             }
         } catch (...) {
             answer(message, TestResponse::text(500, "test route handler threw"));
         }
+    }
+
+    // One more chunk each time the last one has been written, for as long as the client reads.
+    void streamEndlessly(SoupServerMessage* message, const Route& route) {
+        struct Stream {
+            Impl* server;
+            Bytes chunk;
+            static void append(SoupServerMessage* target, Stream* self) {
+                soup_message_body_append(soup_server_message_get_response_body(target), SOUP_MEMORY_COPY,
+                                         self->chunk.data(), self->chunk.size());
+                self->server->streamed_ += self->chunk.size();
+            }
+        };
+        setHead(message, route.head);
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+        auto* stream = new Stream{this, route.chunk};
+        Stream::append(message, stream);
+        g_signal_connect_data(
+            message, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage* target, gpointer data) {
+                Stream::append(target, static_cast<Stream*>(data));
+                soup_server_message_unpause(target);
+            }),
+            stream, [](gpointer data, GClosure*) { delete static_cast<Stream*>(data); }, G_CONNECT_DEFAULT);
     }
 
     GMainContext* context_;
@@ -203,6 +265,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;
     std::vector<RecordedRequest> requests_;
+    std::atomic<std::size_t> streamed_{0};
 };
 
 TestServer::TestServer() : impl_(std::make_unique<Impl>()) {}
@@ -216,17 +279,41 @@ std::string TestServer::baseURL() const { return "http://127.0.0.1:" + std::to_s
 std::string TestServer::url(std::string_view pathAndQuery) const { return baseURL() + std::string(pathAndQuery); }
 
 void TestServer::route(std::string path, TestResponse response) {
-    impl_->setRoute(std::move(path), Route{[response](const RecordedRequest&) { return response; }});
+    route(std::move(path), [response](const RecordedRequest&) { return response; });
 }
 
 void TestServer::route(std::string path, Handler handler) {
     if (!handler) {
         handler = [](const RecordedRequest&) { return TestResponse{}; };
     }
-    impl_->setRoute(std::move(path), Route{std::move(handler)});
+    Route route;
+    route.handler = std::move(handler);
+    impl_->setRoute(std::move(path), std::move(route));
 }
 
-void TestServer::holdRoute(std::string path) { impl_->setRoute(std::move(path), Route{}); }
+void TestServer::holdRoute(std::string path) {
+    Route route;
+    route.kind = Route::Kind::hold;
+    impl_->setRoute(std::move(path), std::move(route));
+}
+
+void TestServer::endlessRoute(std::string path, TestResponse head, Bytes chunk) {
+    Route route;
+    route.kind = Route::Kind::endless;
+    route.head = std::move(head);
+    route.chunk = std::move(chunk);
+    impl_->setRoute(std::move(path), std::move(route));
+}
+
+void TestServer::truncatedRoute(std::string path, TestResponse head, std::size_t sentBytes) {
+    Route route;
+    route.kind = Route::Kind::truncated;
+    route.head = std::move(head);
+    route.sentBytes = sentBytes;
+    impl_->setRoute(std::move(path), std::move(route));
+}
+
+std::size_t TestServer::streamedBytes() const { return impl_->streamedBytes(); }
 
 std::vector<RecordedRequest> TestServer::requests() const { return impl_->requests(); }
 

@@ -60,6 +60,14 @@ public:
     // Requests to this path are received and recorded but never answered while the server runs,
     // for timeouts and cancellation.
     void holdRoute(std::string path);
+    // Answers with head's status and headers, then a body that never ends: `chunk` again and
+    // again (chunked encoding) until the client goes away. streamedBytes() counts what was sent.
+    void endlessRoute(std::string path, TestResponse head, Bytes chunk);
+    // Answers with head's status and headers and a "Content-Length" of head's whole body, sends
+    // only its first `sentBytes` bytes and closes the connection.
+    void truncatedRoute(std::string path, TestResponse head, std::size_t sentBytes);
+    // Body bytes handed to the connection by endless routes so far.
+    std::size_t streamedBytes() const;
 
     // Every request received so far (a copy, safe to read from any thread). Each arrival wakes
     // the default main context, so MainQueue::runUntil on the request count returns promptly.

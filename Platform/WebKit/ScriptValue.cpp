@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/JsonSerialization.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -133,6 +135,10 @@ ScriptValue ScriptValue::dictionary(Dictionary entries)
 
 std::optional<ScriptValue> ScriptValue::fromJSON(std::string_view text)
 {
+    // Pages choose what they send; conversion and printing recurse once per level.
+    if (!foundation::JsonSerialization::nestingWithinLimit(text)) {
+        return std::nullopt;
+    }
     Json json = Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) {
         return std::nullopt;

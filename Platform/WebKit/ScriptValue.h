@@ -39,6 +39,7 @@ public:
     static ScriptValue dictionary(Dictionary entries);
 
     // JSON text in, JSON text out; JSON is how engines hand values across (top-level scalars allowed).
+    // Text nesting deeper than JsonSerialization::maxNestingDepth does not parse.
     static std::optional<ScriptValue> fromJSON(std::string_view text);
     std::string toJSON() const;
 

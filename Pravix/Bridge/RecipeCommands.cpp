@@ -47,7 +47,7 @@ void handleGeneration(AiRecipesModal recipe, const std::shared_ptr<SharedFeature
                       const std::string& matchText, const RecipeGenerationResult& result) {
     if (!result.ok()) {
         const auto& failure = result.failure();
-        if (failure.statusCode && *failure.statusCode != 200) {
+        if ((failure.statusCode && *failure.statusCode != 200) || failure.emptyAnswer) {
             Console::print("Something went wrong");
         }
         Console::print("Request failed with error: " + failure.description);

@@ -49,6 +49,7 @@ std::string RecipeGenerationRequest::scrubbed(std::string text) {
 
 void RecipeGenerationRequest::send(const std::string& prompt, Completion completion) {
     net::HTTPRequest request = net::HTTPRequest::postJSON(endpointURL(), body(prompt));
+    request.maxBodyBytes = maxAnswerBytes;
     net::HTTPClient::shared().send(
         std::move(request), [completion = std::move(completion)](net::HTTPResult<net::HTTPResponse> result) {
             if (!result) {
@@ -57,10 +58,13 @@ void RecipeGenerationRequest::send(const std::string& prompt, Completion complet
             }
             const net::HTTPResponse& response = result.value();
             // An error page is no recipe: only a 2xx answer counts.
-            if (response.statusCode < 200 || response.statusCode > 299) {
-                completion(RecipeGenerationFailure{
-                    response.statusCode,
-                    "Response status code was unacceptable: " + std::to_string(response.statusCode) + "."});
+            if (auto unacceptable = response.unacceptableStatus()) {
+                completion(RecipeGenerationFailure{response.statusCode, unacceptable->description});
+                return;
+            }
+            // Nor is nothing at all.
+            if (response.body.empty()) {
+                completion(RecipeGenerationFailure{response.statusCode, "The answer is empty.", true});
                 return;
             }
             auto text = response.text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 namespace pravix {
 
 // Why a generation request failed: the HTTP status when an answer came (outside 200-299, or a body
-// that is no text), and a description fit for the console, never holding the access key.
+// that is empty, no text or over the size limit), and a description fit for the console, never
+// holding the access key.
 struct RecipeGenerationFailure {
     std::optional<int> statusCode;
     std::string description;
+    // The answer came with an acceptable status but nothing in it: no recipe to keep.
+    bool emptyAnswer = false;
 };
 
 // The generated text, or why there is none.
@@ -32,13 +36,17 @@ private:
 
 // The request that turns a recipe's prompt into its text: a POST of
 // {"details": {"API": "fn-recipe", "PARAMS": {"query": prompt}}} to the generation endpoint, with
-// the access key in its query. The answer is the body as text. Main queue only; the completion
-// runs on the main queue, never inside send.
+// the access key in its query. The answer is the body as text: a status outside 200-299, an empty
+// body or one over maxAnswerBytes is a failure. Main queue only; the completion runs on the main
+// queue, never inside send.
 class RecipeGenerationRequest {
 public:
     using Completion = std::function<void(RecipeGenerationResult)>;
 
     static void send(const std::string& prompt, Completion completion);
+
+    // The largest answer read: a recipe is a few KiB of text.
+    static constexpr std::size_t maxAnswerBytes = 4 * 1024 * 1024;
 
     // The endpoint of the app configuration in force: generationBaseURL, the fixed path and the
     // query "processType=createMagicUI&u=<key>&c=dovrel-apps"; the key's "=" padding (and anything

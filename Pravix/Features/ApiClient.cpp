@@ -31,8 +31,10 @@ void ApiClient::requestToken(const JWTTokenRequest& request, TokenCompletion com
             });
         return;
     }
+    net::HTTPRequest post = net::HTTPRequest::post(url, std::string_view(*body), "application/json");
+    post.maxBodyBytes = maxAnswerBytes;
     net::HTTPClient::shared().send(
-        net::HTTPRequest::post(url, std::string_view(*body), "application/json"),
+        std::move(post),
         [completion = std::move(completion)](net::HTTPResult<net::HTTPResponse> result) {
             if (!result.ok()) {
                 completion(ApiResponse<TokenResponse>::failure(ApiError{result.error().description}));

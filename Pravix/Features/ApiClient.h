@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "Pravix/Features/ApiResponse.h"
@@ -22,6 +23,10 @@ public:
     // body or an undecodable body is a failure; a decoded 2xx answer is a success whatever its
     // "status" text.
     void requestToken(const JWTTokenRequest& request, TokenCompletion completion);
+
+    // The largest token answer read; a token is well under a KiB. A longer answer is a failure
+    // naming the limit.
+    static constexpr std::size_t maxAnswerBytes = 64 * 1024;
 
     // Path of the token endpoint under the configured base URL.
     static constexpr const char* tokenPath = "/jwtimage/verification2.php";

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/JsonEncoder.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UUID.h"
+#include "Pravix/Features/StoredValueAside.h"
 
 #include <algorithm>
 
@@ -89,14 +90,8 @@ void FavouritesManager::keepUnreadableValueAside() {
     if (!unreadableStoredValue_) {
         return;
     }
-    // Never overwrite an earlier copy kept aside: number the later ones.
-    std::string key = unreadableFavoritesKey;
-    for (int suffix = 2; userDefaults_.objectForKey(key); ++suffix) {
-        key = std::string(unreadableFavoritesKey) + "." + std::to_string(suffix);
-    }
-    userDefaults_.set(std::move(*unreadableStoredValue_), key);
+    keepStoredValueAside(userDefaults_, unreadableFavoritesKey, std::move(*unreadableStoredValue_), "favourites");
     unreadableStoredValue_.reset();
-    Console::print("Stored favourites could not be read; kept them under " + key);
 }
 
 }  // namespace pravix

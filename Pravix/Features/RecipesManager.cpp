@@ -1,6 +1,7 @@
 #include "Pravix/Features/RecipesManager.h"
 
 #include "Platform/Foundation/Console.h"
+#include "Pravix/Features/StoredValueAside.h"
 
 namespace pravix {
 
@@ -36,22 +37,33 @@ void RecipesManager::addRecipe(const AiRecipesModal& recipe) {
         Console::print("Failed to encode AiRecipesModal: " + encoded.error().localizedDescription());
         return;
     }
-    std::vector<Element> elements = storedElements().value_or(std::vector<Element>{});
+    std::vector<Element> elements;
+    if (auto stored = userDefaults.objectForKey(userDefaultsKey)) {
+        if (auto readable = stored->asDataArray()) {
+            elements = std::move(*readable);
+        } else {
+            // Not an array of data values: a new array replaces it, but never without a trace.
+            keepStoredValueAside(userDefaults, unreadableRecipesKey, std::move(*stored), "recipes");
+        }
+    }
     elements.emplace_back(encoded->begin(), encoded->end());
     PropertyList::Array array(elements.begin(), elements.end());
     userDefaults.set(std::move(array), userDefaultsKey);
 }
 
 void RecipesManager::rewrite(std::int64_t id, const Change& change) {
-    auto elements = storedElements();
+    auto stored = userDefaults.objectForKey(userDefaultsKey);
+    auto elements = stored ? stored->asDataArray() : std::nullopt;
     if (!elements) {
         return;
     }
     PropertyList::Array rewritten;
     rewritten.reserve(elements->size());
+    bool dropsUnreadable = false;
     for (auto& element : *elements) {
         auto recipe = decoder.decode<AiRecipesModal>(element);
         if (!recipe) {
+            dropsUnreadable = true;
             continue;
         }
         if (recipe->id != id) {
@@ -64,6 +76,10 @@ void RecipesManager::rewrite(std::int64_t id, const Change& change) {
                 rewritten.emplace_back(std::move(*encoded));
             }
         }
+    }
+    if (dropsUnreadable) {
+        // The new array leaves out what does not decode; the old one is kept whole first.
+        keepStoredValueAside(userDefaults, unreadableRecipesKey, std::move(*stored), "recipes");
     }
     userDefaults.set(std::move(rewritten), userDefaultsKey);
 }

@@ -34,6 +34,10 @@ public:
     platform::foundation::JsonEncoder encoder;
     platform::foundation::JsonDecoder decoder;
     const std::string userDefaultsKey = "ai-recipes";
+    // Where a stored array is kept, with a console line, before a write would lose part of it: a
+    // value that is not an array of data values before an add replaces it, or elements that do
+    // not decode before a change drops them.
+    static constexpr const char* unreadableRecipesKey = "ai-recipes.unreadable";
 
     void addRecipe(const AiRecipesModal& recipe);
     // Removes the recipes with this id, except favourites, which are marked deleted.

@@ -131,10 +131,16 @@ void LanguageViewController::fetchLanguages() {
     Console::print(url->absoluteString());
     // The pending request keeps the screen until its answer has been handled.
     auto self = sharedAs<LanguageViewController>();
-    platform::net::HTTPClient::shared().get(
-        url->absoluteString(), [self](platform::net::HTTPResult<platform::net::HTTPResponse> result) {
+    auto request = platform::net::HTTPRequest::get(url->absoluteString());
+    request.maxBodyBytes = maxAnswerBytes;
+    platform::net::HTTPClient::shared().send(
+        std::move(request), [self](platform::net::HTTPResult<platform::net::HTTPResponse> result) {
+            using JsonResult = platform::net::HTTPResult<nlohmann::json>;
             if (!result) {
-                self->handleLanguagesResponse(platform::net::HTTPResult<nlohmann::json>::failure(result.error()));
+                self->handleLanguagesResponse(JsonResult::failure(result.error()));
+            } else if (auto unacceptable = result.value().unacceptableStatus()) {
+                // An error page is no language data, whatever JSON it carries.
+                self->handleLanguagesResponse(JsonResult::failure(std::move(*unacceptable)));
             } else {
                 self->handleLanguagesResponse(result.value().json());
             }
@@ -147,6 +153,7 @@ void LanguageViewController::handleLanguagesResponse(const platform::net::HTTPRe
         Console::print(answer.error().description);
     } else if (!answer.value().is_object()) {
         if (languageList.empty()) showRetryAlert();
+        Console::print("The language data is not a JSON object.");
     } else {
         const nlohmann::json& object = answer.value();
         Console::print("JSON: " + object.dump());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,9 +47,13 @@ public:
     void viewDidLoad() override;
 
     // Shows the overlay and sends the request for the language data; the request keeps the
-    // screen until its answer has been handled.
+    // screen until its answer has been handled. An answer outside 200-299 or over
+    // maxAnswerBytes is a failure.
     void fetchLanguages();
-    // The answer, on the main queue: a parsed JSON value or the failure.
+    // The largest language-data answer read; a list of languages is a few KiB.
+    static constexpr std::size_t maxAnswerBytes = 1024 * 1024;
+    // The answer, on the main queue: a parsed JSON value or the failure. Only an object is kept;
+    // anything else ends in the retry alert (while the list is empty) and a console line.
     void handleLanguagesResponse(const platform::net::HTTPResult<nlohmann::json>& answer);
     // "Retry" fetches again; the alert holds the screen.
     void showRetryAlert();

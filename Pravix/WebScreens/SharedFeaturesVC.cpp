@@ -89,7 +89,8 @@ void SharedFeaturesVC::startDownload(const std::string& urlText, bool share, con
                     self->saveDownloadedImage(result.value());
                 }
             });
-        });
+        },
+        maxImageBytes);
 }
 
 void SharedFeaturesVC::saveDownloadedImage(const std::vector<std::uint8_t>& data) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,8 +28,11 @@ public:
     std::weak_ptr<platform::webkit::WKWebView> webView;
 
     // Downloads one image, then shares it with shareText() or saves it. Only http and https URLs
-    // are fetched: a page must not make the app read local files.
+    // are fetched: a page must not make the app read local files. A body over maxImageBytes is a
+    // download error.
     void downloadImage(const std::string& urlText, bool share);
+    // The largest image downloaded for saving or sharing.
+    static constexpr std::size_t maxImageBytes = 32 * 1024 * 1024;
     // Downloads every image of the list side by side; each is shared with the empty text or saved.
     void downloadImages(const std::vector<std::string>& urlTexts, bool share);
     // The share sheet with the text and the image made from the data, in that order.

@@ -35,8 +35,9 @@ public:
     AppSession();
     ~AppSession();
 
-    // Starts the endpoint stand-in; false (with a message in `problem()`) when it does not answer.
-    bool startEndpoints();
+    // Starts the endpoint stand-in (with its own options, e.g. {"--fault", "slow"}); false (with a
+    // message in `problem()`) when it does not answer.
+    bool startEndpoints(const std::vector<std::string>& extraArguments = {});
     // A sample image URL of the stand-in.
     std::string sampleImage(int number) const;
 
@@ -56,6 +57,8 @@ public:
     void stopApp();
     // The running app's process id, if it runs.
     std::optional<pid_t> appProcessId() const;
+    // The app has been started and has not ended.
+    bool appRunning();
 
     // Waits for the next report of that name at or after console line `from`.
     std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,

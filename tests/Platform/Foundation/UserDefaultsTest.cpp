@@ -202,17 +202,32 @@ TEST_F(UserDefaultsTest, UnreadableStoreIsMovedAsideAndTheAppStartsEmpty) {
 }
 
 TEST_F(UserDefaultsTest, StoreThatCannotBeOpenedIsLeftAloneAndValuesStayInMemory) {
-    // A folder where the store file should be: not damage, so nothing may be moved.
-    std::filesystem::create_directories(storeFile());
-    std::ofstream(storeFile() / "keep") << "x";
+    // A file where the store's folder should be: no store can be made there, and nothing is moved.
+    std::ofstream(dir.path() / "Preferences") << "x";
     ConsoleCapture console;
     UserDefaults defaults(dir.path(), bundleId);
     ASSERT_EQ(console.lines().size(), 1u);
     EXPECT_EQ(console.lines()[0].rfind("UserDefaults: cannot open " + storeFile().string(), 0), 0u) << console.lines()[0];
     EXPECT_FALSE(defaults.set(PropertyList(1), "k"));
     EXPECT_EQ(defaults.integerForKey("k"), 1);
-    EXPECT_TRUE(std::filesystem::exists(storeFile() / "keep"));
-    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(fileBytes(dir.path() / "Preferences"), "x");
+}
+
+TEST_F(UserDefaultsTest, AFolderInPlaceOfTheStoreIsMovedAsideWholeAndANewStoreMade) {
+    std::filesystem::create_directories(storeFile());
+    std::ofstream(storeFile() / "keep") << "x";
+    ConsoleCapture console;
+    {
+        UserDefaults defaults(dir.path(), bundleId);
+        EXPECT_TRUE(defaults.set(PropertyList(1), "k"));
+    }
+    auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fileBytes(aside.front() / "keep"), "x");
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0], "UserDefaults: " + storeFile().string() + " was a folder; moved it to " +
+                                      aside.front().string() + " and starting empty");
+    EXPECT_EQ(UserDefaults(dir.path(), bundleId).integerForKey("k"), 1);
 }
 
 TEST_F(UserDefaultsTest, StandardInstanceKeepsItsAddressAcrossConfigure) {

@@ -144,6 +144,17 @@ TEST_F(ImageLoaderTest, FailedLoadsLeaveTheViewAsItWas) {
     EXPECT_TRUE(animations_.empty());
 }
 
+TEST_F(ImageLoaderTest, AnImageOverTheLimitLoadsNothing) {
+    server_.endlessRoute("/endless.png", TestResponse::text(200, "", "image/png"),
+                         std::vector<std::uint8_t>(256 * 1024, 0x89));
+    auto view = std::make_shared<UIImageView>(UIImage::fromData(bluePNG));
+    loader_.setImage(view, url("/endless.png"), {.fadeDuration = std::nullopt, .cacheOriginalImage = true});
+    waitForLoads(loader_);
+    EXPECT_EQ(firstRed(view->image()), 0);
+    EXPECT_FALSE(cache_.memoryImage(server_.url("/endless.png")));
+    EXPECT_GE(server_.streamedBytes(), ImageLoader::maxImageBytes);
+}
+
 TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerStillGetsTheImageCached) {
     auto view = std::make_shared<UIImageView>();
     loader_.setImage(view, url("/red.png"));

@@ -221,6 +221,95 @@ TEST_F(HTTPClientTest, ARequestOverItsTimeoutFailsAsTimedOut) {
     EXPECT_FALSE(outcome.result->error().description.empty());
 }
 
+// Answers of a known size against the request's body limit.
+struct BodyLimitCase {
+    const char* name;
+    std::size_t bodyBytes;
+    bool chunked;  // no declared length: the limit can only be found while reading
+    std::optional<std::size_t> limit;
+    bool delivered;
+};
+
+void PrintTo(const BodyLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class HTTPBodyLimitTest : public HTTPClientTest, public ::testing::WithParamInterface<BodyLimitCase> {};
+
+TEST_P(HTTPBodyLimitTest, DeliversWhatFitsAndRefusesTheRestNamingTheLimit) {
+    const BodyLimitCase& want = GetParam();
+    const Bytes body(want.bodyBytes, 'b');
+    TestResponse reply = TestResponse::bytes(200, body, "application/octet-stream");
+    if (want.chunked) {
+        reply.headers.add("Transfer-Encoding", "chunked");
+    }
+    server.route("/body", reply);
+    HTTPRequest request = HTTPRequest::get(server.url("/body"));
+    request.maxBodyBytes = want.limit;
+    Outcome outcome = sendAndWait(request);
+
+    if (want.delivered) {
+        ASSERT_TRUE(outcome.result->ok()) << outcome.result->error().description;
+        EXPECT_EQ(outcome.result->value().body, body);
+    } else {
+        ASSERT_FALSE(outcome.result->ok());
+        EXPECT_EQ(outcome.result->error().kind, HTTPError::Kind::tooLarge);
+        EXPECT_EQ(outcome.result->error().description, "The answer is larger than the limit of 64 KiB.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HTTPBodyLimitTest,
+    ::testing::Values(BodyLimitCase{"ExactlyTheLimit", 64 * 1024, false, 64 * 1024, true},
+                      BodyLimitCase{"ExactlyTheLimitChunked", 64 * 1024, true, 64 * 1024, true},
+                      BodyLimitCase{"OneByteOverDeclared", 64 * 1024 + 1, false, 64 * 1024, false},
+                      BodyLimitCase{"OneByteOverChunked", 64 * 1024 + 1, true, 64 * 1024, false},
+                      BodyLimitCase{"FarOverDeclared", 3 * 1024 * 1024, false, 64 * 1024, false},
+                      BodyLimitCase{"EmptyUnderALimit", 0, false, 64 * 1024, true},
+                      BodyLimitCase{"LargeWithoutALimit", 3 * 1024 * 1024, true, std::nullopt, true}),
+    [](const ::testing::TestParamInfo<BodyLimitCase>& param) { return std::string(param.param.name); });
+
+TEST_F(HTTPClientTest, ABodyThatNeverEndsFailsOnceItPassesTheLimit) {
+    // Only a client that counts while the body streams in can answer this request at all.
+    server.endlessRoute("/endless", TestResponse::text(200, "", "text/plain"), Bytes(16 * 1024, 'e'));
+    HTTPRequest request = HTTPRequest::get(server.url("/endless"));
+    request.maxBodyBytes = 1024 * 1024;
+    Outcome outcome = sendAndWait(request);
+
+    ASSERT_FALSE(outcome.result->ok());
+    EXPECT_EQ(outcome.result->error().kind, HTTPError::Kind::tooLarge);
+    EXPECT_EQ(outcome.result->error().description, "The answer is larger than the limit of 1 MiB.");
+    // The client stopped reading: what the server could hand over is the limit plus what the
+    // socket buffers held, far from the endless stream it offered.
+    EXPECT_LT(server.streamedBytes(), 64u * 1024 * 1024);
+
+    // The client goes on answering after a dropped connection.
+    server.route("/after", TestResponse::text(200, "fine"));
+    Outcome after = sendAndWait(HTTPRequest::get(server.url("/after")));
+    ASSERT_TRUE(after.result->ok());
+    EXPECT_EQ(after.result->value().text().value(), "fine");
+}
+
+TEST_F(HTTPClientTest, DownloadDataRefusesABodyOverItsLimit) {
+    server.route("/big.png", TestResponse::bytes(200, Bytes(2048, 0x42), "image/png"));
+    std::optional<HTTPResult<Bytes>> big;
+    std::optional<HTTPResult<Bytes>> unlimited;
+    client.downloadData(server.url("/big.png"), [&](HTTPResult<Bytes> result) { big = std::move(result); }, 1024);
+    client.downloadData(server.url("/big.png"), [&](HTTPResult<Bytes> result) { unlimited = std::move(result); });
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return big && unlimited; }, waitSeconds));
+    ASSERT_FALSE(big->ok());
+    EXPECT_EQ(big->error().kind, HTTPError::Kind::tooLarge);
+    EXPECT_EQ(big->error().description, "The answer is larger than the limit of 1 KiB.");
+    ASSERT_TRUE(unlimited->ok());
+    EXPECT_EQ(unlimited->value().size(), 2048u);
+}
+
+TEST_F(HTTPClientTest, ABodyCutShortIsATransportFailure) {
+    server.truncatedRoute("/cut", TestResponse::text(200, std::string(5000, 'c')), 1200);
+    Outcome outcome = sendAndWait(HTTPRequest::get(server.url("/cut")));
+    ASSERT_FALSE(outcome.result->ok());
+    EXPECT_EQ(outcome.result->error().kind, HTTPError::Kind::transport);
+    EXPECT_FALSE(outcome.result->error().description.empty());
+}
+
 TEST_F(HTTPClientTest, DestroyingTheClientAbandonsItsRequests) {
     server.holdRoute("/held");
     bool called = false;

@@ -61,6 +61,26 @@ TEST(HTTPResponse, JsonAcceptsAnyTopLevelValueAndDescribesFaults) {
     }
 }
 
+TEST(HTTPResponse, JsonRefusesNestingDeeperThanTheLimitWithoutParsingIt) {
+    auto nested = [](std::size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    // At the limit the value parses and prints.
+    HTTPResult<nlohmann::json> deepest = responseWith(nested(512, '[', ']')).json();
+    ASSERT_TRUE(deepest.ok()) << deepest.error().description;
+    EXPECT_EQ(deepest.value().dump().size(), 1024u);
+    // Past it, and far past it (a recursive printer or converter would overflow the stack there).
+    for (const std::string& body : {nested(513, '[', ']'), nested(200000, '[', ']'),
+                                    "{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}"}) {
+        HTTPResult<nlohmann::json> json = responseWith(body).json();
+        ASSERT_FALSE(json.ok()) << body.size();
+        EXPECT_EQ(json.error().kind, HTTPError::Kind::decoding);
+        EXPECT_EQ(json.error().description, "The response body is not JSON: Too many nested arrays or dictionaries.");
+    }
+    // Brackets inside strings are text, not nesting.
+    EXPECT_TRUE(responseWith("[\"" + std::string(5000, '[') + "\"]").json().ok());
+}
+
 TEST(HTTPRequest, FullURLAppendsEscapedQueryItemsInOrder) {
     struct Case {
         const char* url;

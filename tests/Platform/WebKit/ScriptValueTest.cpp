@@ -45,6 +45,17 @@ TEST(ScriptValue, JSONEdgeCases)
     EXPECT_EQ(ScriptValue(std::nan("")).toJSON(), "null") << "as JSON.stringify writes NaN";
 }
 
+TEST(ScriptValue, JSONNestedPastTheLimitDoesNotParse)
+{
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto deepest = ScriptValue::fromJSON(nested(512));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(deepest->toJSON(), nested(512));
+    EXPECT_FALSE(ScriptValue::fromJSON(nested(513)));
+    // A page's message this deep would overflow the stack while it is converted.
+    EXPECT_FALSE(ScriptValue::fromJSON("{\"a\":" + nested(200000) + "}"));
+}
+
 TEST(ScriptValue, DescriptionIsTheConsoleForm)
 {
     EXPECT_EQ(ScriptValue("plain text").description(), "plain text");

@@ -1,6 +1,7 @@
 #include "Pravix/Bridge/RecipeCommands.h"
 
 #include <gmock/gmock.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/CharacterSet.h"
@@ -289,22 +290,41 @@ TEST_F(RecipeCommandsTest, APageThatRefusesTheRecipeGetsNothingStored) {
 }
 
 TEST_F(RecipeCommandsTest, FailedAnswersStoreNothingAndCallNoPage) {
+    using platform::net::TestResponse;
+    using platform::net::TestServer;
     struct Case {
         std::string name;
-        std::optional<int> status;  // none: nobody listens
+        std::function<void(TestServer&)> serve;
         std::vector<std::string> lines;
     };
+    auto answer = [](TestResponse response) {
+        return [response](TestServer& target) { target.route(generationPath, response); };
+    };
     const std::vector<Case> cases = {
-        {"server error", 500,
+        {"server error", answer(TestResponse::text(500, "<html>error page</html>")),
          {"Something went wrong", "Request failed with error: Response status code was unacceptable: 500."}},
-        {"forbidden", 403,
+        {"forbidden", answer(TestResponse::text(403, "<html>error page</html>")),
          {"Something went wrong", "Request failed with error: Response status code was unacceptable: 403."}},
-        {"redirect without target", 304,
+        {"redirect without target", answer(TestResponse::text(304, "<html>error page</html>")),
          {"Something went wrong", "Request failed with error: Response status code was unacceptable: 304."}},
+        {"empty", answer(TestResponse::text(200, "")),
+         {"Something went wrong", "Request failed with error: The answer is empty."}},
+        {"no content", answer(TestResponse::text(204, "")),
+         {"Something went wrong", "Request failed with error: The answer is empty."}},
+        {"not text", answer(TestResponse::bytes(200, {0xC3, 0x28, 0xFF}, "text/plain")),
+         {"Request failed with error: The response body is not text: invalid UTF-8"}},
+        {"over the limit", answer(TestResponse::text(200, std::string(4 * 1024 * 1024 + 1, 'r'))),
+         {"Request failed with error: The answer is larger than the limit of 4 MiB."}},
+        {"over the limit without a length",
+         [](TestServer& target) {
+             target.endlessRoute(generationPath, TestResponse::text(200, "", "text/plain"),
+                                 platform::net::Bytes(64 * 1024, 'r'));
+         },
+         {"Request failed with error: The answer is larger than the limit of 4 MiB."}},
     };
     for (const auto& c : cases) {
-        platform::net::TestServer failing;
-        failing.route(generationPath, platform::net::TestResponse::text(*c.status, "<html>error page</html>"));
+        TestServer failing;
+        c.serve(failing);
         AppConfig config = appConfig();
         config.generationBaseURL = failing.baseURL();
         setAppConfig(config);
@@ -318,6 +338,22 @@ TEST_F(RecipeCommandsTest, FailedAnswersStoreNothingAndCallNoPage) {
         EXPECT_TRUE(scripts(home).empty()) << c.name;
         EXPECT_TRUE(stored().empty()) << c.name;
     }
+}
+
+TEST_F(RecipeCommandsTest, ATruncatedAnswerIsATransportFailureAndStoresNothing) {
+    platform::net::TestServer cutting;
+    cutting.truncatedRoute(generationPath, platform::net::TestResponse::text(200, "Boil water. Add pasta. Serve."), 10);
+    AppConfig config = appConfig();
+    config.generationBaseURL = cutting.baseURL();
+    setAppConfig(config);
+    auto home = shownScreen<HomeWVC>(appPage("home"));
+    engine(home->webView.lock()).definePageFunction("navigateToGenerated");
+    dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
+    waitForAnswer();
+    EXPECT_FALSE(printed("Received raw text response: Boil water."));
+    EXPECT_FALSE(printed("Something went wrong"));
+    EXPECT_TRUE(scripts(home).empty());
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(RecipeCommandsTest, ATransportFailureIsPrintedWithoutTheKey) {

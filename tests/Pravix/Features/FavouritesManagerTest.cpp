@@ -228,6 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
         return value.stringIf() ? "text " + *value.stringIf() : std::string("number");
     }));
 
+// A null in place of an entry, or of the list: no entry at all, so the whole list is unreadable.
+std::string nullCaseName(const ::testing::TestParamInfo<PropertyList>& param) {
+    static const char* const names[] = {"OnlyANull", "AnEntryThenANull", "NullInPlaceOfTheList"};
+    return names[param.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nulls, UnreadableFavouritesTest,
+    ::testing::Values(dataOf("[null]"), dataOf(R"([{"favId":"a","favImageUrl":"u/a.png","createdDate":1},null])"),
+                      dataOf("null")),
+    nullCaseName);
+
+TEST_F(FavouritesManagerTest, AListWithANullKeepsEveryLaterChangeAndTheGridWorking) {
+    const PropertyList broken = dataOf(R"([{"favId":"a","favImageUrl":"u/a.png","createdDate":1},null])");
+    defaults_.set(broken, "favorites");
+    {
+        FavouritesManager store(defaults_);
+        store.addFavourite("https://img.example/b.png");
+        store.removeFavourite("https://img.example/b.png");
+        store.addFavourite("https://img.example/c.png");
+        EXPECT_THAT(ids(store), ElementsAre("c"));
+    }
+    // What was written reads back, and the broken list is kept as it was.
+    FavouritesManager reread(defaults_);
+    EXPECT_THAT(ids(reread), ElementsAre("c"));
+    EXPECT_EQ(defaults_.objectForKey("favorites.unreadable"), broken);
+}
+
 TEST_F(FavouritesManagerTest, AnEarlierCopyKeptAsideIsNeverOverwritten) {
     defaults_.set(PropertyList("old copy"), "favorites.unreadable");
     defaults_.set(dataOf("broken"), "favorites");

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +235,69 @@ INSTANTIATE_TEST_SUITE_P(Values, RecipesNotADataArrayTest,
                          pravix::test::namedBy([](const PropertyList& value) {
                              return value.stringIf() ? "Text" : value.dataIf() ? "Data" : "MixedArray";
                          }));
+
+// Writes that would lose stored recipes keep the whole old value aside first, with one line.
+struct KeptAsideCase {
+    const char* name;
+    PropertyList before;
+    std::function<void(RecipesManager&)> write;
+    std::vector<std::string> after;  // the elements under "ai-recipes" afterwards
+};
+
+void PrintTo(const KeptAsideCase& c, std::ostream* out) { *out << c.name; }
+
+class RecipesKeptAsideTest : public RecipesManagerTest, public ::testing::WithParamInterface<KeptAsideCase> {};
+
+TEST_P(RecipesKeptAsideTest, BeforeTheWriteThatWouldLoseThem) {
+    const KeptAsideCase& c = GetParam();
+    defaults_.set(c.before, "ai-recipes");
+    defaults_.set(PropertyList("an earlier copy"), "ai-recipes.unreadable");
+    c.write(store_);
+
+    EXPECT_THAT(*stored(), ::testing::ElementsAreArray(c.after));
+    // The earlier copy kept aside stays; this one gets the next free key.
+    EXPECT_EQ(defaults_.objectForKey("ai-recipes.unreadable"), PropertyList("an earlier copy"));
+    EXPECT_EQ(defaults_.objectForKey("ai-recipes.unreadable.2"), c.before);
+    EXPECT_THAT(console_.lines(), ElementsAre("Stored recipes could not be read; kept them under ai-recipes.unreadable.2"));
+
+    // Once kept, the next change loses nothing more and says nothing.
+    console_.clear();
+    store_.setRecipeFavorite(99, false);
+    EXPECT_FALSE(defaults_.objectForKey("ai-recipes.unreadable.3"));
+    EXPECT_TRUE(console_.lines().empty());
+}
+
+AiRecipesModal recipeNumbered(std::int64_t id) {
+    AiRecipesModal recipe;
+    recipe.id = id;
+    recipe.userPrompt = "u";
+    recipe.prompt = "p";
+    return recipe;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RecipesKeptAsideTest,
+    ::testing::Values(
+        KeptAsideCase{"AddOverAnArrayWithAnElementThatIsNoData",
+                      PropertyList(PropertyList::Array{PropertyList(bytes(compactRecipe(1, true, false))),
+                                                       PropertyList("text")}),
+                      [](RecipesManager& store) { store.addRecipe(recipeNumbered(2)); },
+                      {compactRecipe(2, false, false)}},
+        KeptAsideCase{"AddOverAText", PropertyList("[]"),
+                      [](RecipesManager& store) { store.addRecipe(recipeNumbered(2)); },
+                      {compactRecipe(2, false, false)}},
+        KeptAsideCase{"DeleteDroppingAnElementThatDoesNotDecode",
+                      PropertyList(PropertyList::Array{PropertyList(bytes(compactRecipe(1, false, false))),
+                                                       PropertyList(bytes("[null]")),
+                                                       PropertyList(bytes(compactRecipe(2, false, false)))}),
+                      [](RecipesManager& store) { store.deleteRecipe(1); },
+                      {compactRecipe(2, false, false)}},
+        KeptAsideCase{"FavouriteChangeDroppingAnElementThatDoesNotDecode",
+                      PropertyList(PropertyList::Array{PropertyList(bytes("{\"id\":\"1\"}")),
+                                                       PropertyList(bytes(compactRecipe(2, false, false)))}),
+                      [](RecipesManager& store) { store.setRecipeFavorite(2, true); },
+                      {compactRecipe(2, true, false)}}),
+    [](const ::testing::TestParamInfo<KeptAsideCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RecipesManagerTest, NothingStoredListsAnEmptyArrayAndChangesWriteNothing) {
     store_.deleteRecipe(1);

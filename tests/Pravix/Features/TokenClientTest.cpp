@@ -124,6 +124,23 @@ TEST_F(TokenClientTest, AnswersBecomeOneResultOnTheMainQueue) {
     }
 }
 
+TEST_F(TokenClientTest, AnAnswerOverTheLimitIsAFailureNamingIt) {
+    const auto answerWithToken = [](std::size_t tokenBytes) {
+        return R"({"status":"success","token":")" + std::string(tokenBytes, 't') + R"("})";
+    };
+    server_.route(ApiClient::tokenPath, TestResponse::json(200, answerWithToken(60 * 1024)));
+    auto fits = request(launchRequest());
+    ASSERT_EQ(fits.calls.size(), 1u);
+    ASSERT_TRUE(fits.calls.front().isSuccess());
+    EXPECT_EQ(fits.calls.front().value().token.size(), 60u * 1024);
+
+    server_.route(ApiClient::tokenPath, TestResponse::json(200, answerWithToken(64 * 1024)));
+    auto over = request(launchRequest());
+    ASSERT_EQ(over.calls.size(), 1u);
+    ASSERT_FALSE(over.calls.front().isSuccess());
+    EXPECT_EQ(over.calls.front().error().localizedDescription(), "The answer is larger than the limit of 64 KiB.");
+}
+
 TEST_F(TokenClientTest, TransportFailureIsAFailure) {
     pravix::AppConfig config;
     config.tokenBaseURL = "http://127.0.0.1:1";  // nothing listens on port 1

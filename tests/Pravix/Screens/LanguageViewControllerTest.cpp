@@ -260,6 +260,71 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"FailureKeepsAFilledList", "oops", "de", "fr_FR", settingsList, {false, true}, "de", false, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// Answers that are not language data: the retry alert, one console line, nothing stored.
+struct RefusedAnswerCase {
+    const char* name;
+    platform::net::TestResponse answer;
+    std::string line;
+};
+
+void PrintTo(const RefusedAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageRefusedAnswerTest : public LanguageScreenTest, public ::testing::WithParamInterface<RefusedAnswerCase> {};
+
+TEST_P(LanguageRefusedAnswerTest, TakesTheRetryAlertWithOneLineAndStoresNothing) {
+    const RefusedAnswerCase& c = GetParam();
+    server_.route("/QORV/grid.php", c.answer);
+    UserDefaults::standard().set("en", "selected_language");
+    console_.clear();
+    auto picker = presentPicker();
+    ASSERT_TRUE(picker);
+
+    EXPECT_TRUE(shownAlert(*picker));
+    EXPECT_TRUE(picker->languageList.empty());
+    EXPECT_FALSE(UserDefaults::standard().objectForKey("onboardData"));
+    EXPECT_FALSE(OnboardData::shared().languages.has_value());
+    // The request's URL, then the one line about the answer.
+    ASSERT_EQ(console_.lines().size(), 2u);
+    EXPECT_EQ(console_.lines()[1], c.line);
+    dismissAlert(*picker);
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LanguageRefusedAnswerTest,
+    ::testing::Values(
+        RefusedAnswerCase{"ServerErrorWithTheList", platform::net::TestResponse::json(500, listAnswer),
+                          "Response status code was unacceptable: 500."},
+        RefusedAnswerCase{"UnavailableWithAnObject", platform::net::TestResponse::json(503, R"({"error":"busy"})"),
+                          "Response status code was unacceptable: 503."},
+        RefusedAnswerCase{"NotFound", platform::net::TestResponse::json(404, "{}"),
+                          "Response status code was unacceptable: 404."},
+        RefusedAnswerCase{"AnArray", platform::net::TestResponse::json(200, R"([{"code":"en"}])"),
+                          "The language data is not a JSON object."},
+        RefusedAnswerCase{"AText", platform::net::TestResponse::json(200, R"("en")"),
+                          "The language data is not a JSON object."},
+        RefusedAnswerCase{"NestedTooDeep",
+                          platform::net::TestResponse::json(200, R"({"languages":)" + nested(200000) + "}"),
+                          "The response body is not JSON: Too many nested arrays or dictionaries."},
+        RefusedAnswerCase{"OverTheLimit",
+                          platform::net::TestResponse::json(
+                              200, R"({"languages":[],"padding":")" + std::string(1024 * 1024, 'p') + R"("})"),
+                          "The answer is larger than the limit of 1 MiB."}),
+    [](const ::testing::TestParamInfo<RefusedAnswerCase>& param) { return std::string(param.param.name); });
+
+TEST_F(LanguageScreenTest, AnObjectNestedToTheLimitIsStoredAndPrinted) {
+    // 510 arrays inside "languages" inside the answer: 512 levels in all.
+    server_.route("/QORV/grid.php", platform::net::TestResponse::json(
+                                        200, R"({"languages":[{"code":"en","name":"English"}],"deep":)" + nested(511) + "}"));
+    UserDefaults::standard().set("en", "selected_language");
+    auto picker = presentPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(shownAlert(*picker));
+    EXPECT_EQ(picker->languageList.size(), 1u);
+    EXPECT_TRUE(UserDefaults::standard().dictionaryForKey("onboardData"));
+}
+
 TEST_F(LanguageScreenTest, RowsShowNameThemeColourAndTag) {
     UserDefaults::standard().set("en", "selected_language");
     auto picker = presentPicker();

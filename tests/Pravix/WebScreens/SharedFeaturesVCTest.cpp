@@ -168,6 +168,20 @@ TEST_F(SharedFeaturesVCTest, OnlyHttpAndHttpsURLsAreFetched) {
     EXPECT_TRUE(library().savedImages().empty());
 }
 
+TEST_F(SharedFeaturesVCTest, AnImageOverTheLimitIsADownloadErrorNamingIt) {
+    // A body that never ends: only a limit enforced while it streams in answers at all.
+    server.endlessRoute("/endless.png", TestResponse::text(200, "", "image/png"),
+                        std::vector<std::uint8_t>(256 * 1024, 0x89));
+    library().setAuthorizationStatus(PHAuthorizationStatus::authorized);
+    screen->downloadImage(server.url("/endless.png"), false);
+    waitFor([this] { return screen->presentedViewController() != nullptr; });
+    auto shown = alert();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->title(), "Download Error");
+    EXPECT_EQ(shown->message(), "Failed to download the image: The answer is larger than the limit of 32 MiB.");
+    EXPECT_TRUE(library().savedImages().empty());
+}
+
 TEST_F(SharedFeaturesVCTest, AnyAnswerBodyCountsWhateverItsStatus) {
     library().setAuthorizationStatus(PHAuthorizationStatus::authorized);
     screen->downloadImage(server.url("/missing.png"), false);
