@@ -7,6 +7,7 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool ccache
+  clang libclang-rt-dev llvm  # libFuzzer targets and their symbolized reports (scripts/fuzz.sh)
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
