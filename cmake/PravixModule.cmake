@@ -9,6 +9,29 @@ function(pravix_warnings target)
   endif()
 endfunction()
 
+# Our programs host engines built apart from them (JavaScriptCore, WebKit, GTK). Those export their
+# own copies of inline C++ library code (std::shared_ptr's control block, for one), and a program
+# that exported its copies too would take their calls: under the sanitizers the engine's objects
+# then meet instrumented code that checks them against types the engine never described to it.
+# So inline functions stay hidden in every target, and the programs export nothing beyond what
+# the linker must.
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# pravix_keep_program_symbols_private(<imported target>...)
+# Drops -Wl,--export-dynamic from pkg-config targets: libsoup's (and so WebKitGTK's) flags pass it
+# on from GModule for programs that look up their own functions by name, which ours never do.
+function(pravix_keep_program_symbols_private)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+      if(options)
+        list(REMOVE_ITEM options "-Wl,--export-dynamic")
+        set_target_properties(${target} PROPERTIES INTERFACE_LINK_OPTIONS "${options}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 function(pravix_sanitize target)
   if(PRAVIX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

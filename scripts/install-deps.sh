@@ -10,6 +10,7 @@ packages=(
   # Fonts for every language the app offers (Arabic, Hebrew and the Indic scripts in Noto, Chinese,
   # Japanese and Korean in Noto CJK) and for the emoji of the share text.
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  clang libclang-rt-dev llvm  # libFuzzer targets and their symbolized reports (scripts/fuzz.sh)
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

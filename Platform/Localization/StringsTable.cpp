@@ -156,25 +156,20 @@ private:
         if (!hex4(code)) {
             return false;
         }
-        // A surrogate pair spells one character beyond the basic plane.
-        if (code >= 0xD800 && code <= 0xDBFF && text_.substr(pos_, 2) == "\\U") {
+        // A surrogate pair (high, then low, in either escape) spells one character beyond the basic
+        // plane; any other surrogate stands for no character.
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (text_.substr(pos_, 2) != "\\u" && text_.substr(pos_, 2) != "\\U") {
+                return fail("lone surrogate");
+            }
             pos_ += 2;
             std::uint32_t low = 0;
             if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) {
                 return fail("bad surrogate pair");
             }
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            if (text_.substr(pos_, 2) == "\\u") {
-                pos_ += 2;
-                std::uint32_t low = 0;
-                if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) {
-                    return fail("bad surrogate pair");
-                }
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-                return fail("lone surrogate");
-            }
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            return fail("lone surrogate");
         }
         appendUTF8(out, code);
         return true;

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Storyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -20,8 +21,9 @@ namespace {
 
 using foundation::Console;
 
-// Scenes that name each other in a loop must not recurse forever.
-constexpr int maxSceneDepth = 16;
+// Containers of containers end somewhere: a scene is never made inside itself, and scenes nest at
+// most this deep.
+constexpr std::size_t maxSceneDepth = 16;
 
 std::string address(const void* object) {
     char text[32];
@@ -181,7 +183,8 @@ std::shared_ptr<const StoryboardSceneBlueprint> Storyboard::scene(const std::str
 }
 
 std::shared_ptr<UIViewController> Storyboard::instantiateViewController(const std::string& identifier) {
-    return instantiate(identifier, 0);
+    std::vector<std::string> enclosing;
+    return instantiate(identifier, enclosing);
 }
 
 std::shared_ptr<UIViewController> Storyboard::instantiateInitialViewController() {
@@ -192,11 +195,19 @@ std::shared_ptr<UIViewController> Storyboard::instantiateInitialViewController()
         Console::print("Storyboard (" + name_ + ") has no initial view controller");
         return nullptr;
     }
-    return instantiate((*json)["initialViewController"].get<std::string>(), 0);
+    std::vector<std::string> enclosing;
+    return instantiate((*json)["initialViewController"].get<std::string>(), enclosing);
 }
 
-std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& identifier, int depth) {
-    if (depth > maxSceneDepth) {
+std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& identifier,
+                                                          std::vector<std::string>& enclosing) {
+    // A scene among its own children would be made again for every child that names it: a tab
+    // bar listing itself three times took billions of controllers before the depth limit.
+    if (std::find(enclosing.begin(), enclosing.end(), identifier) != enclosing.end()) {
+        Console::print("Storyboard (" + name_ + "): scenes name each other in a loop at '" + identifier + "'");
+        return nullptr;
+    }
+    if (enclosing.size() > maxSceneDepth) {
         Console::print("Storyboard (" + name_ + "): scenes nest too deeply at '" + identifier + "'");
         return nullptr;
     }
@@ -213,11 +224,12 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
     if (blueprint->tabBarItem) controller->tabBarItem() = *blueprint->tabBarItem;
     applyAttributes(*controller, blueprint->attributes, *registry_);
 
+    enclosing.push_back(identifier);
     if (!blueprint->viewControllers.empty()) {
         if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(controller)) {
             std::vector<std::shared_ptr<UIViewController>> children;
             for (const auto& id : blueprint->viewControllers) {
-                if (auto child = instantiate(id, depth + 1)) children.push_back(child);
+                if (auto child = instantiate(id, enclosing)) children.push_back(child);
             }
             tabs->setViewControllers(children, false);
         } else {
@@ -226,11 +238,12 @@ std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& ide
     }
     if (blueprint->rootViewController) {
         if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(controller)) {
-            if (auto root = instantiate(*blueprint->rootViewController, depth + 1)) navigation->setViewControllers({root}, false);
+            if (auto root = instantiate(*blueprint->rootViewController, enclosing)) navigation->setViewControllers({root}, false);
         } else {
             Console::print("Storyboard (" + name_ + "): '" + identifier + "' names a root but is no navigation controller");
         }
     }
+    enclosing.pop_back();
     controller->awakeFromNib();
     return controller;
 }

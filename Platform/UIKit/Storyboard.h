@@ -80,7 +80,8 @@ private:
     friend class UIViewController;
 
     std::shared_ptr<const StoryboardSceneBlueprint> scene(const std::string& identifier);
-    std::shared_ptr<UIViewController> instantiate(const std::string& identifier, int depth);
+    // `enclosing`: the scenes whose children are being made, outermost first.
+    std::shared_ptr<UIViewController> instantiate(const std::string& identifier, std::vector<std::string>& enclosing);
     struct LoadedView {
         std::shared_ptr<UIView> view;
         const StoryboardViewBlueprint* blueprint;

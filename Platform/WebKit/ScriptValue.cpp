@@ -121,13 +121,14 @@ ScriptValue ScriptValue::dictionary(Dictionary entries)
 {
     ScriptValue value;
     value.kind_ = Kind::dictionary;
-    for (auto& [key, item] : entries) {
+    for (auto& entry : entries) {
+        const std::string& key = entry.first;
         auto existing = std::find_if(value.dictionary_.begin(), value.dictionary_.end(),
-            [&key](const auto& entry) { return entry.first == key; });
+            [&key](const auto& kept) { return kept.first == key; });
         if (existing != value.dictionary_.end()) {
-            existing->second = std::move(item);
+            existing->second = std::move(entry.second);
         } else {
-            value.dictionary_.emplace_back(std::move(key), std::move(item));
+            value.dictionary_.emplace_back(std::move(entry.first), std::move(entry.second));
         }
     }
     return value;

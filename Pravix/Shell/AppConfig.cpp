@@ -1,9 +1,10 @@
 #include "Pravix/Shell/AppConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -22,9 +23,33 @@ using Json = nlohmann::json;
 using Setter = std::function<std::string(AppConfig&, const Json&)>;  // returns a problem, or ""
 
 // A base URL is a scheme, a host and an optional port; the endpoints' paths are fixed by the app.
-bool isBaseURL(const std::string& text) {
-    static const std::regex pattern(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)");
-    return std::regex_match(text, pattern);
+// Read by hand rather than with std::regex, whose matcher recurses once per character and ran out
+// of stack on a host of some thousands of characters.
+bool isBaseURL(std::string_view text) {
+    if (text.starts_with("https://")) {
+        text.remove_prefix(8);
+    } else if (text.starts_with("http://")) {
+        text.remove_prefix(7);
+    } else {
+        return false;
+    }
+    if (text.ends_with('/')) {
+        text.remove_suffix(1);
+    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHostChar = [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == '-';
+    };
+    const std::size_t colon = text.find(':');
+    const std::string_view host = text.substr(0, colon);
+    if (host.empty() || !std::all_of(host.begin(), host.end(), isHostChar)) {
+        return false;
+    }
+    if (colon == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view port = text.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit);
 }
 
 Setter text(std::string AppConfig::*member) {

@@ -43,6 +43,9 @@ TEST(StringsTable, RejectsBrokenTextWithTheLine) {
         {"/* open", "line 1"},                       // unterminated comment
         {"\n\n\"a\" = ;", "line 3"},
         {"\"a\" = \"\\UD83D\";", "line 1"},          // lone surrogate
+        {"\"a\" = \"\\uDE00\";", "line 1"},          // lone low surrogate
+        {"\"a\" = \"\\uDE00\\uDE00\";", "line 1"},   // two low surrogates are no pair
+        {"\"a\" = \"\\uDC00\\UD83D\";", "line 1"},   // low before high
     };
     for (const auto& c : cases) {
         std::string error;

@@ -119,6 +119,11 @@ protected:
         write("badView", R"({"view": {"frame": [1, 2]}})");
         write("unknown", R"({"class": "NoSuchController"})");
         write("loopA", R"({"class": "UINavigationController", "rootViewController": "loopA"})");
+        write("loopTabs", R"({"class": "UITabBarController", "viewControllers": ["loopTabs", "loopTabs", "loopTabs"]})");
+        for (int i = 0; i < 20; ++i) {
+            write("deep" + std::to_string(i),
+                  R"({"class": "UINavigationController", "rootViewController": "deep)" + std::to_string(i + 1) + R"("})");
+        }
 
         std::ofstream(resourcesDir.path() / "Colors.json") << R"({"backgroundColor1": "#102030"})";
         platform::foundation::Bundle::configureMain("com.example.test", resourcesDir.path());
@@ -251,7 +256,14 @@ TEST_F(StoryboardTest, MissingBrokenOrLoopingScenesGiveNothing) {
     ASSERT_NE(unknown, nullptr);
     EXPECT_TRUE(consoleHas("Unknown class NoSuchController in Interface Builder file."));
     EXPECT_NE(storyboard->instantiateViewController("loopA"), nullptr);  // cut off, not endless
-    EXPECT_TRUE(consoleHas("nest too deeply"));
+    EXPECT_TRUE(consoleHas("scenes name each other in a loop at 'loopA'"));
+    // A scene listing itself among several tabs is cut off at once, not made again for each tab
+    // down to the depth limit (3^16 controllers).
+    auto tabs = std::dynamic_pointer_cast<UITabBarController>(storyboard->instantiateViewController("loopTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->viewControllers().empty());
+    EXPECT_NE(storyboard->instantiateViewController("deep0"), nullptr);
+    EXPECT_TRUE(consoleHas("scenes nest too deeply at 'deep17'"));
     EXPECT_EQ(Storyboard::open(dir.path() / "Other.storyboard", registry), nullptr);
     EXPECT_EQ(Storyboard::named("Main", registry), nullptr);  // not among the bundle's resources
     platform::foundation::Bundle::configureMain("com.example.test", dir.path());

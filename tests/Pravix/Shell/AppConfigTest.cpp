@@ -78,6 +78,11 @@ TEST(AppConfig, BaseURLsAreSchemeHostAndPort) {
         const auto load = parseAppConfig(R"({"tokenBaseURL": ")" + c.url + R"("})");
         EXPECT_EQ(load.warnings.empty(), c.accepted) << c.url;
     }
+    // A long host is read like a short one (the check once ran out of stack on such a host).
+    const std::string host(100000, 'a');
+    EXPECT_EQ(parseAppConfig(R"({"tokenBaseURL": "https://)" + host + R"(:8443/"})").config.tokenBaseURL,
+              "https://" + host + ":8443");
+    EXPECT_EQ(parseAppConfig(R"({"tokenBaseURL": "https://)" + host + R"(/x"})").warnings.size(), 1u);
 }
 
 TEST(AppConfig, UnusableFilesAreErrors) {

@@ -1,0 +1,83 @@
+// The byte form in which user defaults keep values: whatever decodes encodes again to bytes of the
+// same length that decode to the same value (only the order of dictionary keys may differ, and
+// the encoder's order is then stable); a value cut short never decodes; a failure always says
+// why; and every value built from the input survives encode and decode unchanged.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListBinary.h"
+#include "fuzz/FuzzProperty.h"
+
+using platform::foundation::PropertyList;
+using platform::foundation::PropertyListBinary;
+
+namespace {
+
+PropertyList built(FuzzedDataProvider& input, int depth) {
+    const int kind = input.ConsumeIntegralInRange<int>(0, depth < 4 ? 6 : 4);
+    switch (kind) {
+    case 0:
+        return PropertyList(input.ConsumeRandomLengthString(40));
+    case 1:
+        return PropertyList(input.ConsumeIntegral<std::int64_t>());
+    case 2:
+        // Any bit pattern, NaNs and infinities included.
+        return PropertyList(std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>()));
+    case 3:
+        return PropertyList(input.ConsumeBool());
+    case 4: {
+        const std::string bytes = input.ConsumeRandomLengthString(40);
+        return PropertyList(PropertyList::Data(bytes.begin(), bytes.end()));
+    }
+    case 5: {
+        PropertyList::Array items;
+        const int count = input.ConsumeIntegralInRange<int>(0, 4);
+        for (int i = 0; i < count; ++i) items.push_back(built(input, depth + 1));
+        return PropertyList(std::move(items));
+    }
+    default: {
+        PropertyList::Dictionary entries;
+        const int count = input.ConsumeIntegralInRange<int>(0, 4);
+        for (int i = 0; i < count; ++i) {
+            std::string key = input.ConsumeRandomLengthString(12);
+            entries.insert_or_assign(std::move(key), built(input, depth + 1));
+        }
+        return PropertyList(std::move(entries));
+    }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const auto decoded = PropertyListBinary::decode(bytes, &error);
+    if (decoded) {
+        const std::string encoded = PropertyListBinary::encode(*decoded);
+        FUZZ_REQUIRE(encoded.size() == bytes.size());
+        const auto again = PropertyListBinary::decode(encoded);
+        FUZZ_REQUIRE(again.has_value());
+        // Compared as bytes: a NaN is not equal to itself, its bits are.
+        FUZZ_REQUIRE(PropertyListBinary::encode(*again) == encoded);
+        // A store file cut short (a torn write) is refused, never read as a smaller value.
+        FUZZ_REQUIRE(!PropertyListBinary::decode(bytes.substr(0, size / 2)).has_value());
+        FUZZ_REQUIRE(!PropertyListBinary::decode(bytes.substr(0, size - 1)).has_value());
+    } else {
+        FUZZ_REQUIRE(!error.empty());
+    }
+
+    FuzzedDataProvider input(data, size);
+    const PropertyList value = built(input, 0);
+    const std::string encoded = PropertyListBinary::encode(value);
+    const auto back = PropertyListBinary::decode(encoded);
+    FUZZ_REQUIRE(back.has_value());
+    FUZZ_REQUIRE(PropertyListBinary::encode(*back) == encoded);
+    FUZZ_REQUIRE(back->kind() == value.kind());
+    return 0;
+}
