@@ -7,6 +7,7 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool ccache
+  libcjose-dev libpq-dev postgresql
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
