@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _GHashTable GHashTable;
 
 namespace tools {
+
+class OpenIDProvider;
 
 // Answers the maker's endpoints on loopback: the launch token, the recipe generation, the onboarding
 // and language data, the two legal pages and a few sample images. Runs on the default GLib main context.
@@ -21,6 +25,8 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 with `error` filled.
     std::uint16_t listen(std::uint16_t port, std::string& error);
+    // Also answers the paths below the provider's issuer.
+    void serve(std::shared_ptr<OpenIDProvider> provider);
 
 private:
     static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
@@ -29,8 +35,11 @@ private:
     void answerToken(SoupServerMessage* message);
     void answerGeneration(SoupServerMessage* message, GHashTable* query);
 
+    bool answerSignIn(SoupServerMessage* message, const std::string& path);
+
     std::string accessKey_;
     SoupServer* server_;
+    std::vector<std::shared_ptr<OpenIDProvider>> providers_;
 };
 
 }  // namespace tools
