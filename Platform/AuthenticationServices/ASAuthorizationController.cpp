@@ -23,7 +23,7 @@ ASAuthorizationError errorFor(const SignInError& error) {
         case SignInError::Kind::cancelled:
             return {ASAuthorizationError::Code::canceled, error.description};
         case SignInError::Kind::notConfigured:
-            return {ASAuthorizationError::Code::notHandled, "Sign in with Apple is not set up: " + error.description};
+            return {ASAuthorizationError::Code::notHandled, "Sign in with Apple is not set up: " + error.description + "."};
         case SignInError::Kind::failed:
             break;
     }

@@ -15,7 +15,7 @@ GIDSignInError errorFor(const SignInError& error) {
         return {GIDSignInError::Code::canceled, error.description};
     }
     if (error.kind == SignInError::Kind::notConfigured) {
-        return {GIDSignInError::Code::unknown, "Google sign-in is not set up: " + error.description};
+        return {GIDSignInError::Code::unknown, "Google sign-in is not set up: " + error.description + "."};
     }
     return {GIDSignInError::Code::unknown, error.description};
 }

@@ -81,12 +81,12 @@ void AuthorizationFlow::cancel() { fail(SignInError::Kind::cancelled, "The sign-
 void AuthorizationFlow::begin(double timeoutSeconds) {
     if (provider_.issuer.empty() || provider_.clientId.empty()) {
         fail(SignInError::Kind::notConfigured,
-             "Sign-in is not set up: the configuration names no provider or no client id.");
+             "the configuration names no provider or no client id");
         return;
     }
     if (!isAcceptableEndpoint(provider_.issuer)) {
         fail(SignInError::Kind::notConfigured,
-             "Sign-in is not set up: the provider's address must be https (or http on this machine).");
+             "the provider's address must be https, or http on this machine");
         return;
     }
     auto pkce = Pkce::make();

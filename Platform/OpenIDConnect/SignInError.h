@@ -11,7 +11,9 @@ struct SignInError {
     enum class Kind { cancelled, notConfigured, failed };
 
     Kind kind = Kind::failed;
-    std::string description;  // readable, for a console line
+    // Readable, for a console line; for notConfigured only the reason, which the service that
+    // signs in puts after its own name.
+    std::string description;
 };
 
 }  // namespace platform::openidconnect

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/ImageLoader/ImageCache.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Pravix/Features/CloudServices.h"
 #include "Pravix/Shell/AppClasses.h"
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppDelegate.h"
@@ -36,6 +37,7 @@ int runApp(int argc, char** argv, const LaunchOptions& options, std::function<in
     if (!options.dataDirectory.empty()) {
         platform::imageloader::ImageCache::shared().setDiskDirectory(options.dataDirectory / "Caches" / "Images");
     }
+    configureCloudServices(options.dataDirectory);
     registerAppClasses();
 
     return platform::uikit::UIApplicationMain(

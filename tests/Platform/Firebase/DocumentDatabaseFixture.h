@@ -17,6 +17,63 @@ namespace platform::firebase::test {
 
 enum class Engine { embedded, server };
 
+// Runs the main loop until `done` holds (the engines answer from their own queue).
+inline void waitFor(const std::function<bool()>& done) {
+    ASSERT_TRUE(dispatch::MainQueue::shared().runUntil(done, 20)) << "no answer from the document database";
+}
+
+inline std::optional<FirestoreError> writeDocument(const DocumentReference& document, bool update, DocumentData fields) {
+    bool answered = false;
+    std::optional<FirestoreError> result;
+    auto completion = [&](std::optional<FirestoreError> error) {
+        answered = true;
+        result = std::move(error);
+    };
+    if (update) {
+        document.updateData(std::move(fields), completion);
+    } else {
+        document.setData(std::move(fields), completion);
+    }
+    waitFor([&] { return answered; });
+    return result;
+}
+
+inline std::optional<DocumentData> readDocument(const DocumentReference& document) {
+    bool answered = false;
+    std::optional<DocumentData> data;
+    document.getDocument([&](std::optional<DocumentSnapshot> snapshot, std::optional<FirestoreError> error) {
+        answered = true;
+        EXPECT_FALSE(error) << error->description();
+        if (snapshot) {
+            data = snapshot->data();
+        }
+    });
+    waitFor([&] { return answered; });
+    return data;
+}
+
+struct Found {
+    std::vector<std::string> ids;
+    std::optional<FirestoreError> error;
+};
+
+inline Found findDocuments(const Query& query) {
+    bool answered = false;
+    Found found;
+    query.getDocuments([&](std::optional<QuerySnapshot> snapshot, std::optional<FirestoreError> error) {
+        answered = true;
+        EXPECT_NE(snapshot.has_value(), error.has_value());
+        found.error = std::move(error);
+        if (snapshot) {
+            for (const auto& document : snapshot->documents) {
+                found.ids.push_back(document.documentID());
+            }
+        }
+    });
+    waitFor([&] { return answered; });
+    return found;
+}
+
 inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::embedded ? "Sqlite" : "Postgres";
 }
@@ -46,62 +103,6 @@ protected:
     void TearDown() override {
         Firestore::configure(std::make_unique<SqliteDocumentStore>(""));
         dispatch::MainQueue::shared().reset(dispatch::ClockMode::Virtual);
-    }
-
-    // Runs the main loop until `done` holds (the engines answer from their own queue).
-    static void waitFor(const std::function<bool()>& done) {
-        ASSERT_TRUE(dispatch::MainQueue::shared().runUntil(done, 20)) << "no answer from the document database";
-    }
-
-    static std::optional<FirestoreError> write(const DocumentReference& document, bool update, DocumentData fields) {
-        bool answered = false;
-        std::optional<FirestoreError> result;
-        auto completion = [&](std::optional<FirestoreError> error) {
-            answered = true;
-            result = std::move(error);
-        };
-        if (update) {
-            document.updateData(std::move(fields), completion);
-        } else {
-            document.setData(std::move(fields), completion);
-        }
-        waitFor([&] { return answered; });
-        return result;
-    }
-
-    static std::optional<DocumentData> read(const DocumentReference& document) {
-        bool answered = false;
-        std::optional<DocumentData> data;
-        document.getDocument([&](std::optional<DocumentSnapshot> snapshot, std::optional<FirestoreError> error) {
-            answered = true;
-            EXPECT_FALSE(error) << error->description();
-            if (snapshot) {
-                data = snapshot->data();
-            }
-        });
-        waitFor([&] { return answered; });
-        return data;
-    }
-
-    struct Found {
-        std::vector<std::string> ids;
-        std::optional<FirestoreError> error;
-    };
-    static Found find(const Query& query) {
-        bool answered = false;
-        Found found;
-        query.getDocuments([&](std::optional<QuerySnapshot> snapshot, std::optional<FirestoreError> error) {
-            answered = true;
-            EXPECT_NE(snapshot.has_value(), error.has_value());
-            found.error = std::move(error);
-            if (snapshot) {
-                for (const auto& document : snapshot->documents) {
-                    found.ids.push_back(document.documentID());
-                }
-            }
-        });
-        waitFor([&] { return answered; });
-        return found;
     }
 
     pravix::test::TempDir folder;

@@ -63,11 +63,11 @@ TEST_P(DocumentDatabaseTest, Writes) {
         SCOPED_TRACE(c.name);
         const auto document = users().document(std::string(c.name) + "@example.org");
         for (const auto& step : c.steps) {
-            const auto error = write(document, step.update, step.fields);
+            const auto error = writeDocument(document, step.update, step.fields);
             EXPECT_EQ(error ? std::optional<Code>(error->code) : std::nullopt, step.error)
                 << (error ? error->description() : "no error");
         }
-        EXPECT_EQ(read(document), c.stored);
+        EXPECT_EQ(readDocument(document), c.stored);
     }
 }
 
@@ -107,15 +107,18 @@ TEST_P(DocumentDatabaseTest, EqualityQuery) {
         const std::string prefix = "q" + std::to_string(++round);
         for (const auto& [where, fields] : c.documents) {
             const std::string app = prefix + where.substr(0, where.find('/'));
-            ASSERT_FALSE(write(users(app).document(where.substr(where.find('/') + 1)), false, fields));
+            ASSERT_FALSE(writeDocument(users(app).document(where.substr(where.find('/') + 1)), false, fields));
         }
-        const Found found = find(users(prefix + "a").whereField(c.field, c.value));
+        const Found found = findDocuments(users(prefix + "a").whereField(c.field, c.value));
         EXPECT_EQ(found.ids, c.found);
         EXPECT_EQ(found.error ? std::optional<Code>(found.error->code) : std::nullopt, c.error);
     }
 }
 
-TEST_P(DocumentDatabaseTest, ReferencesThatAddressNothingFailEveryCall) {
+// Decided before any engine is asked, so one engine stands for both.
+TEST(DocumentReferenceTest, ReferencesThatAddressNothingFailEveryCall) {
+    dispatch::MainQueue::shared().reset(dispatch::ClockMode::Virtual);
+    Firestore::configure(std::make_unique<SqliteDocumentStore>(""));
     const DocumentReference invalid[] = {
         users().document(""),
         users().document("a/b"),  // a collection's path
@@ -124,15 +127,15 @@ TEST_P(DocumentDatabaseTest, ReferencesThatAddressNothingFailEveryCall) {
     };
     for (const auto& document : invalid) {
         SCOPED_TRACE(document.path());
-        auto error = write(document, false, {{"a", "1"}});
+        auto error = writeDocument(document, false, {{"a", "1"}});
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, Code::invalidArgument);
-        error = write(document, true, {{"a", "1"}});
+        error = writeDocument(document, true, {{"a", "1"}});
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, Code::invalidArgument);
     }
     // The same e-mail as a document id, without the slash, works.
-    EXPECT_FALSE(write(users().document("a@b"), false, {{"a", "1"}}));
+    EXPECT_FALSE(writeDocument(users().document("a@b"), false, {{"a", "1"}}));
 }
 
 TEST_P(DocumentDatabaseTest, CompletionsRunLaterOnTheMainThread) {

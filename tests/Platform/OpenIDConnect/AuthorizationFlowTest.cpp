@@ -76,7 +76,7 @@ const FailureCase failures[] = {
      [](auto& p) { return ProviderSettings{p.google.issuer(), "someone-else"}; }, SignInError::Kind::failed,
      "HTTP 400"},
     {"NoClientId", [](auto&) {}, [](auto& p) { return ProviderSettings{p.google.issuer(), ""}; },
-     SignInError::Kind::notConfigured, "not set up"},
+     SignInError::Kind::notConfigured, "client id"},
     {"PlainHttpToAnotherMachine", [](auto&) {},
      [](auto&) { return ProviderSettings{"http://id.example.org", "client"}; }, SignInError::Kind::notConfigured,
      "https"},
