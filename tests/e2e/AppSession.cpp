@@ -91,10 +91,11 @@ void AppSession::prepareResources() {
     std::filesystem::copy(PRAVIX_E2E_RESOURCES_DIR, resourcesDirectory_, std::filesystem::copy_options::recursive);
 }
 
-bool AppSession::startEndpoints() {
+bool AppSession::startEndpoints(const std::vector<std::string>& extraArguments) {
     const auto written = temp_.path() / "endpoints.json";
-    endpoints_ = ChildProcess::start({PRAVIX_E2E_ENDPOINTS, "--port", "0", "--write-config", written.string()}, {},
-                                     temp_.path() / "endpoints.err", problem_);
+    std::vector<std::string> arguments = {PRAVIX_E2E_ENDPOINTS, "--port", "0", "--write-config", written.string()};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    endpoints_ = ChildProcess::start(arguments, {}, temp_.path() / "endpoints.err", problem_);
     if (!endpoints_) {
         return false;
     }

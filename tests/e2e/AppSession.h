@@ -35,8 +35,9 @@ public:
     AppSession();
     ~AppSession();
 
-    // Starts the endpoint stand-in; false (with a message in `problem()`) when it does not answer.
-    bool startEndpoints();
+    // Starts the endpoint stand-in with `extraArguments` (such as who approves sign-ins); false
+    // (with a message in `problem()`) when it does not answer.
+    bool startEndpoints(const std::vector<std::string>& extraArguments = {});
     // A sample image URL of the stand-in.
     std::string sampleImage(int number) const;
 
