@@ -1,23 +1,10 @@
 #include "tools/ProviderPage.h"
 
+#include "tools/HtmlText.h"
+
 namespace tools {
 
 namespace {
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 constexpr const char* style =
     "body{font:15px/1.4 system-ui,sans-serif;background:#f4f4f6;color:#1d1d1f;margin:0}"
@@ -38,15 +25,15 @@ std::string authorizationPage(const std::string& providerName, const std::string
                               const std::vector<std::string>& pictures) {
     std::string html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>Sign in with " + escaped(providerName) + "</title><style>" + style +
-                       "</style></head><body><main><h1>Sign in with " + escaped(providerName) +
+                       "<title>Sign in with " + htmlEscaped(providerName) + "</title><style>" + style +
+                       "</style></head><body><main><h1>Sign in with " + htmlEscaped(providerName) +
                        "</h1><p>A local test provider: type who you are and approve.</p>"
-                       "<form method=\"post\" action=\"" + escaped(action) + "\">";
+                       "<form method=\"post\" action=\"" + htmlEscaped(action) + "\">";
     for (const char* name : {"response_type", "client_id", "redirect_uri", "scope", "state", "nonce",
                              "code_challenge", "code_challenge_method"}) {
         const auto found = parameters.find(name);
         html += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" +
-                escaped(found == parameters.end() ? std::string() : found->second) + "\">";
+                htmlEscaped(found == parameters.end() ? std::string() : found->second) + "\">";
     }
     html += "<label for=\"name\">Name</label><input type=\"text\" id=\"name\" name=\"name\" autocomplete=\"off\">"
             "<label for=\"email\">E-mail</label><input type=\"email\" id=\"email\" name=\"email\" "
@@ -58,7 +45,7 @@ std::string authorizationPage(const std::string& providerName, const std::string
                 "value=\"\" checked> none</label>";
         for (std::size_t i = 0; i < pictures.size(); ++i) {
             html += "<label><input type=\"radio\" name=\"picture\" id=\"picture" + std::to_string(i + 1) +
-                    "\" value=\"" + escaped(pictures[i]) + "\"> <img alt=\"\" src=\"" + escaped(pictures[i]) +
+                    "\" value=\"" + htmlEscaped(pictures[i]) + "\"> <img alt=\"\" src=\"" + htmlEscaped(pictures[i]) +
                     "\"></label>";
         }
         html += "</div>";
@@ -70,9 +57,9 @@ std::string authorizationPage(const std::string& providerName, const std::string
 }
 
 std::string errorPage(const std::string& title, const std::string& text) {
-    return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + escaped(title) +
-           "</title><style>" + style + "</style></head><body><main><h1>" + escaped(title) + "</h1><p>" +
-           escaped(text) + "</p></main></body></html>";
+    return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + htmlEscaped(title) +
+           "</title><style>" + style + "</style></head><body><main><h1>" + htmlEscaped(title) + "</h1><p>" +
+           htmlEscaped(text) + "</p></main></body></html>";
 }
 
 }  // namespace tools

@@ -76,6 +76,23 @@ std::shared_ptr<AuthorizationFlow> AuthorizationFlow::start(ProviderSettings pro
     return flow;
 }
 
+void AuthorizationFlow::ask(HTTPRequest request, std::function<void(AuthorizationFlow&, const HTTPResponse&)> then) {
+    request.timeout = requestTimeout;
+    HTTPClient::shared().send(std::move(request), [weak = weak_from_this(), then = std::move(then)](
+                                                      HTTPResult<HTTPResponse> result) {
+        auto self = weak.lock();
+        if (!self || self->finished()) {
+            return;
+        }
+        if (!result.ok()) {
+            self->fail(SignInError::Kind::failed,
+                       "The sign-in failed: the provider cannot be reached (" + result.error().description + ").");
+            return;
+        }
+        then(*self, result.value());
+    });
+}
+
 void AuthorizationFlow::cancel() { fail(SignInError::Kind::cancelled, "The sign-in was cancelled."); }
 
 void AuthorizationFlow::begin(double timeoutSeconds) {
@@ -110,87 +127,83 @@ void AuthorizationFlow::begin(double timeoutSeconds) {
     if (!discovery.empty() && discovery.back() == '/') {
         discovery.pop_back();
     }
-    HTTPRequest request = HTTPRequest::get(discovery + "/.well-known/openid-configuration");
-    request.timeout = requestTimeout;
-    HTTPClient::shared().send(std::move(request), [weak, challenge = pkce->challenge](HTTPResult<HTTPResponse> result) {
-        auto self = weak.lock();
-        if (!self || self->finished()) {
-            return;
-        }
-        if (!result.ok()) {
-            self->fail(SignInError::Kind::failed,
-                       "The sign-in failed: the provider cannot be reached (" + result.error().description + ").");
-            return;
-        }
-        const Json document = Json::parse(result.value().body.begin(), result.value().body.end(), nullptr, false);
-        const auto text = [&](const char* name) {
-            return document.is_object() && document.contains(name) && document[name].is_string()
-                       ? document[name].get<std::string>()
-                       : std::string();
-        };
-        Endpoints endpoints{text("authorization_endpoint"), text("token_endpoint"), text("jwks_uri")};
-        if (result.value().statusCode != 200 || text("issuer") != self->provider_.issuer ||
-            !isAcceptableEndpoint(endpoints.authorization) || !isAcceptableEndpoint(endpoints.token) ||
-            !isAcceptableEndpoint(endpoints.keys)) {
-            self->fail(SignInError::Kind::failed,
-                       "The sign-in failed: the provider's discovery document is not usable for this issuer.");
-            return;
-        }
-        self->tokenEndpoint_ = endpoints.token;
-        self->keysEndpoint_ = endpoints.keys;
-        self->redirect_ = std::make_shared<LoopbackRedirect>(
-            self->state_, [weak](LoopbackRedirect::Parameters answer) {
-                auto flow = weak.lock();
-                if (!flow || flow->finished()) {
-                    return;
-                }
-                flow->redirectReached_ = true;
-                if (answer.count("error") != 0) {
-                    if (answer["error"] == "access_denied") {
-                        flow->cancel();
-                    } else {
-                        std::string why = answer["error"];
-                        if (!answer["error_description"].empty()) {
-                            why += ": " + answer["error_description"];
-                        }
-                        flow->fail(SignInError::Kind::failed, "The sign-in failed: the provider said " + why + ".");
-                    }
-                    return;
-                }
-                if (answer["code"].empty()) {
-                    flow->fail(SignInError::Kind::failed, "The sign-in failed: the provider gave no code.");
-                    return;
-                }
-                flow->redirected(answer["code"]);
-            });
-        if (!self->redirect_->ok()) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: " + self->redirect_->problem() + ".");
-            return;
-        }
-        std::string scope = "openid";
-        for (const auto& item : self->scopes_) {
-            scope += " " + item;
-        }
-        const std::string url = endpoints.authorization +
-                                (endpoints.authorization.find('?') == std::string::npos ? "?" : "&") +
-                                formEncoded({{"response_type", "code"},
-                                             {"client_id", self->provider_.clientId},
-                                             {"redirect_uri", self->redirect_->redirectURI()},
-                                             {"scope", scope},
-                                             {"state", self->state_},
-                                             {"nonce", self->nonce_},
-                                             {"code_challenge", challenge},
-                                             {"code_challenge_method", "S256"}});
-        const bool shown = AuthorizationBrowser::open(url, [weak](std::string problem) {
-            auto flow = weak.lock();
-            if (flow && !flow->finished() && !flow->redirectReached_) {
-                flow->fail(SignInError::Kind::failed, "The sign-in failed: " + problem + ".");
+    ask(HTTPRequest::get(discovery + "/.well-known/openid-configuration"),
+        [](AuthorizationFlow& self, const HTTPResponse& response) {
+            const Json document = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+            const auto text = [&](const char* name) {
+                return document.is_object() && document.contains(name) && document[name].is_string()
+                           ? document[name].get<std::string>()
+                           : std::string();
+            };
+            const Endpoints endpoints{text("authorization_endpoint"), text("token_endpoint"), text("jwks_uri")};
+            if (response.statusCode != 200 || text("issuer") != self.provider_.issuer ||
+                !isAcceptableEndpoint(endpoints.authorization) || !isAcceptableEndpoint(endpoints.token) ||
+                !isAcceptableEndpoint(endpoints.keys)) {
+                self.fail(SignInError::Kind::failed,
+                          "The sign-in failed: the provider's discovery document is not usable for this issuer.");
+                return;
             }
+            self.discovered(endpoints);
         });
-        if (!shown) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: no browser could show the sign-in page.");
+}
+
+void AuthorizationFlow::discovered(const Endpoints& endpoints) {
+    tokenEndpoint_ = endpoints.token;
+    keysEndpoint_ = endpoints.keys;
+    std::weak_ptr<AuthorizationFlow> weak = weak_from_this();
+    redirect_ = std::make_shared<LoopbackRedirect>(state_, [weak](LoopbackRedirect::Parameters answer) {
+        if (auto self = weak.lock(); self && !self->finished()) {
+            self->redirectReached_ = true;
+            self->answered(answer);
         }
     });
+    if (!redirect_->ok()) {
+        fail(SignInError::Kind::failed, "The sign-in failed: " + redirect_->problem() + ".");
+        return;
+    }
+    std::string scope = "openid";
+    for (const auto& item : scopes_) {
+        scope += " " + item;
+    }
+    const std::string url = endpoints.authorization +
+                            (endpoints.authorization.find('?') == std::string::npos ? "?" : "&") +
+                            formEncoded({{"response_type", "code"},
+                                         {"client_id", provider_.clientId},
+                                         {"redirect_uri", redirect_->redirectURI()},
+                                         {"scope", scope},
+                                         {"state", state_},
+                                         {"nonce", nonce_},
+                                         {"code_challenge", Pkce::challengeFor(verifier_)},
+                                         {"code_challenge_method", "S256"}});
+    const bool shown = AuthorizationBrowser::open(url, [weak](std::string problem) {
+        auto self = weak.lock();
+        if (self && !self->finished() && !self->redirectReached_) {
+            self->fail(SignInError::Kind::failed, "The sign-in failed: " + problem + ".");
+        }
+    });
+    if (!shown) {
+        fail(SignInError::Kind::failed, "The sign-in failed: no browser could show the sign-in page.");
+    }
+}
+
+void AuthorizationFlow::answered(std::map<std::string, std::string> answer) {
+    if (answer.count("error") != 0) {
+        if (answer["error"] == "access_denied") {
+            cancel();
+            return;
+        }
+        std::string why = answer["error"];
+        if (!answer["error_description"].empty()) {
+            why += ": " + answer["error_description"];
+        }
+        fail(SignInError::Kind::failed, "The sign-in failed: the provider said " + why + ".");
+        return;
+    }
+    if (answer["code"].empty()) {
+        fail(SignInError::Kind::failed, "The sign-in failed: the provider gave no code.");
+        return;
+    }
+    redirected(answer["code"]);
 }
 
 void AuthorizationFlow::redirected(const std::string& code) {
@@ -202,57 +215,39 @@ void AuthorizationFlow::redirected(const std::string& code) {
                                                          {"code_verifier", verifier_}}),
                                             "application/x-www-form-urlencoded");
     request.headers.set("Accept", "application/json");
-    request.timeout = requestTimeout;
-    std::weak_ptr<AuthorizationFlow> weak = weak_from_this();
-    HTTPClient::shared().send(std::move(request), [weak](HTTPResult<HTTPResponse> result) {
-        auto self = weak.lock();
-        if (!self || self->finished()) {
+    ask(std::move(request), [](AuthorizationFlow& self, const HTTPResponse& response) {
+        if (response.statusCode != 200) {
+            self.fail(SignInError::Kind::failed,
+                      "The sign-in failed: the provider refused the code (" + providerError(response) + ").");
             return;
         }
-        if (!result.ok()) {
-            self->fail(SignInError::Kind::failed,
-                       "The sign-in failed: the provider cannot be reached (" + result.error().description + ").");
-            return;
-        }
-        if (result.value().statusCode != 200) {
-            self->fail(SignInError::Kind::failed,
-                       "The sign-in failed: the provider refused the code (" + providerError(result.value()) + ").");
-            return;
-        }
-        const Json body = Json::parse(result.value().body.begin(), result.value().body.end(), nullptr, false);
+        const Json body = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
         if (!body.is_object() || !body.contains("id_token") || !body["id_token"].is_string()) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: the provider's answer holds no ID token.");
+            self.fail(SignInError::Kind::failed, "The sign-in failed: the provider's answer holds no ID token.");
             return;
         }
-        self->exchanged(body["id_token"].get<std::string>());
+        self.exchanged(body["id_token"].get<std::string>());
     });
 }
 
 void AuthorizationFlow::exchanged(const std::string& idToken) {
-    HTTPRequest request = HTTPRequest::get(keysEndpoint_);
-    request.timeout = requestTimeout;
-    std::weak_ptr<AuthorizationFlow> weak = weak_from_this();
-    HTTPClient::shared().send(std::move(request), [weak, idToken](HTTPResult<HTTPResponse> result) {
-        auto self = weak.lock();
-        if (!self || self->finished()) {
-            return;
-        }
-        if (!result.ok() || result.value().statusCode != 200) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: the provider's keys cannot be fetched.");
+    ask(HTTPRequest::get(keysEndpoint_), [idToken](AuthorizationFlow& self, const HTTPResponse& response) {
+        if (response.statusCode != 200) {
+            self.fail(SignInError::Kind::failed, "The sign-in failed: the provider's keys cannot be fetched.");
             return;
         }
         const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-        const std::string keys(result.value().body.begin(), result.value().body.end());
+        const std::string keys(response.body.begin(), response.body.end());
         auto verified =
-            IdTokenVerifier::verify(idToken, keys, {self->provider_.issuer, self->provider_.clientId, self->nonce_, now});
+            IdTokenVerifier::verify(idToken, keys, {self.provider_.issuer, self.provider_.clientId, self.nonce_, now});
         if (auto* why = std::get_if<std::string>(&verified)) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: the provider's ID token was refused (" + *why +
-                                                      ").");
+            self.fail(SignInError::Kind::failed, "The sign-in failed: the provider's ID token was refused (" + *why +
+                                                     ").");
             return;
         }
-        self->finish({std::get<IdTokenClaims>(std::move(verified)), std::nullopt});
+        self.finish({std::get<IdTokenClaims>(std::move(verified)), std::nullopt});
     });
 }
 

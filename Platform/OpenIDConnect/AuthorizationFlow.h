@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,11 @@
 
 #include "Platform/OpenIDConnect/IdTokenClaims.h"
 #include "Platform/OpenIDConnect/SignInError.h"
+
+namespace platform::net {
+struct HTTPRequest;
+struct HTTPResponse;
+}  // namespace platform::net
 
 namespace platform::openidconnect {
 
@@ -54,7 +60,13 @@ private:
     struct Endpoints;
 
     void begin(double timeoutSeconds);
+    // Sends a request to the provider; `then` runs with the answer while the sign-in still waits,
+    // and an unreachable provider fails the sign-in.
+    void ask(platform::net::HTTPRequest request,
+             std::function<void(AuthorizationFlow&, const platform::net::HTTPResponse&)> then);
     void discovered(const Endpoints& endpoints);
+    // The provider's answer on the loopback redirect: its query.
+    void answered(std::map<std::string, std::string> answer);
     void redirected(const std::string& code);
     void exchanged(const std::string& idToken);
     void finish(SignInResult result);

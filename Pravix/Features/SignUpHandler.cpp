@@ -84,11 +84,13 @@ void SignUpHandler::appleSignIn(const std::shared_ptr<platform::uikit::UIViewCon
 void SignUpHandler::checkCredentialState(const std::shared_ptr<AppleIDCredential>& credential,
                                          const std::shared_ptr<PreferencesViewController>& screen) {
     const as::ASAuthorizationAppleIDProvider provider;
-    // The provider answers on its own queue; nothing below may touch app state before the hop.
-    provider.getCredentialState(credential->user, [credential, screen](CredentialState state, auto /*error*/) {
-        platform::dispatch::MainQueue::shared().async([state, credential, screen] {
-            SignUpHandler::shared().handleCredentialState(state, credential, screen);
-        });
+    // The provider answers on its own queue; nothing below may touch app state before the hop. The
+    // screen moves on with the hop, so that it is never released off the main queue.
+    provider.getCredentialState(credential->user, [credential, screen](CredentialState state, auto /*error*/) mutable {
+        platform::dispatch::MainQueue::shared().async(
+            [state, credential = std::move(credential), screen = std::move(screen)] {
+                SignUpHandler::shared().handleCredentialState(state, credential, screen);
+            });
     });
 }
 
