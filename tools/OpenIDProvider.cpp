@@ -140,6 +140,13 @@ OpenIDProvider::OpenIDProvider(ProviderStyle style, std::string issuer, std::str
     cjose_jwk_set_kid(key_, keyId_.c_str(), keyId_.size(), &err);
 }
 
+OpenIDProvider::OpenIDProvider(ProviderStyle style, std::string issuer, std::string clientId,
+                               const OpenIDProvider& keyOwner)
+    : style_(style), issuer_(std::move(issuer)), clientId_(std::move(clientId)), keyId_(keyOwner.keyId_) {
+    cjose_err err{};
+    key_ = cjose_jwk_retain(keyOwner.key_, &err);
+}
+
 OpenIDProvider::~OpenIDProvider() { cjose_jwk_release(key_); }
 
 std::string OpenIDProvider::basePath() const {

@@ -55,6 +55,8 @@ enum class ProviderStyle { apple, google };
 class OpenIDProvider {
 public:
     OpenIDProvider(ProviderStyle style, std::string issuer, std::string clientId);
+    // Signs with the key of `keyOwner` (tests: one key made instead of two).
+    OpenIDProvider(ProviderStyle style, std::string issuer, std::string clientId, const OpenIDProvider& keyOwner);
     ~OpenIDProvider();
     OpenIDProvider(const OpenIDProvider&) = delete;
     OpenIDProvider& operator=(const OpenIDProvider&) = delete;

@@ -2,13 +2,17 @@
 
 #include <utility>
 
+#include "Platform/Dispatch/SerialQueue.h"
+
 namespace platform::firebase {
 
 FirestoreBackend::FirestoreBackend(std::unique_ptr<DocumentStore> store)
-    : store_(std::move(store)), queue_("document database") {}
+    : store_(std::move(store)), queue_(std::make_unique<dispatch::SerialQueue>("document database")) {}
+
+FirestoreBackend::~FirestoreBackend() = default;
 
 void FirestoreBackend::perform(std::function<void(DocumentStore&)> work) {
-    queue_.async([store = store_, work = std::move(work)] { work(*store); });
+    queue_->async([store = store_, work = std::move(work)] { work(*store); });
 }
 
 ReferencePath ReferencePath::append(const ReferencePath& base, const std::string& relative) {

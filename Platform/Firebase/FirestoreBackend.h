@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Dispatch/SerialQueue.h"
 #include "Platform/Firebase/DocumentStore.h"
+
+namespace platform::dispatch {
+class SerialQueue;
+}
 
 namespace platform::firebase {
 
@@ -18,6 +21,9 @@ namespace platform::firebase {
 class FirestoreBackend {
 public:
     explicit FirestoreBackend(std::unique_ptr<DocumentStore> store);
+    ~FirestoreBackend();
+    FirestoreBackend(const FirestoreBackend&) = delete;
+    FirestoreBackend& operator=(const FirestoreBackend&) = delete;
 
     // Runs `work` with the engine on the database's queue.
     void perform(std::function<void(DocumentStore&)> work);
@@ -25,7 +31,7 @@ public:
 private:
     std::shared_ptr<DocumentStore> store_;
     // Last: destroyed first, so no work runs once the backend is going.
-    dispatch::SerialQueue queue_;
+    std::unique_ptr<dispatch::SerialQueue> queue_;
 };
 
 // A slash-separated path in segments; `problem` says why it cannot address anything.

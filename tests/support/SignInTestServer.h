@@ -16,7 +16,7 @@ public:
 
     SignInTestServer()
         : apple(tools::ProviderStyle::apple, server.url("/oidc/apple"), appleClientId),
-          google(tools::ProviderStyle::google, server.url("/oidc/google"), googleClientId) {
+          google(tools::ProviderStyle::google, server.url("/oidc/google"), googleClientId, apple) {
         serve(apple);
         serve(google);
     }

@@ -31,7 +31,8 @@ protected:
         const auto mainThread = std::this_thread::get_id();
         ASAuthorizationAppleIDProvider().getCredentialState(user, [&](State state, auto error) {
             answer = {state, error.has_value(), std::this_thread::get_id() == mainThread};
-            answered = true;
+            // As the app does: the hop to the main queue (which also wakes its loop).
+            dispatch::MainQueue::shared().async([&answered] { answered = true; });
         });
         EXPECT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return answered.load(); }, 20));
         return answer;
