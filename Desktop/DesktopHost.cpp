@@ -5,10 +5,12 @@
 #include "Desktop/HostWindow.h"
 #include "Desktop/ModelWindows.h"
 #include "Desktop/PicturesFolderStore.h"
+#include "Desktop/SignInBrowser.h"
 #include "Desktop/WebKitGtkEngine.h"
 #include "Desktop/WindowScreenshot.h"
 #include "Platform/AudioToolbox/SystemSounds.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/OpenIDConnect/AuthorizationBrowser.h"
 #include "Platform/Photos/PHPhotoLibrary.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/SafariServices/SFSafariViewController.h"
@@ -99,6 +101,8 @@ void DesktopHost::install()
     platform::safariservices::SFSafariViewController::setShower(
         [](const platform::foundation::URL& url) { gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString()); });
     platform::audiotoolbox::SystemSounds::shared().setPlayer([](platform::audiotoolbox::SystemSoundID) { gtkcompat::beep(); });
+    platform::openidconnect::AuthorizationBrowser::setOpener(
+        [](const std::string& url) { return SignInBrowser::show(url, activeWindow()); });
     // Web and mail links go to the desktop's handlers; the phone's own schemes (its settings,
     // its store) have nothing to open them here.
     uikit::UIApplication::shared().setURLHandlers(isWebOrMailURL, [](const std::string& url) {
@@ -125,6 +129,7 @@ void DesktopHost::uninstall()
     fades_.reset();
     uikit::UIApplication::shared().setURLHandlers(nullptr, nullptr);
     platform::audiotoolbox::SystemSounds::shared().setPlayer(nullptr);
+    platform::openidconnect::AuthorizationBrowser::setOpener(nullptr);
     platform::safariservices::SFSafariViewController::setShower(nullptr);
     uikit::UIPasteboard::general().setChangeObserver(nullptr);
     platform::photos::PHPhotoLibrary::shared().setStore(nullptr);

@@ -11,6 +11,7 @@ packages=(
   # Japanese and Korean in Noto CJK) and for the emoji of the share text.
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   clang libclang-rt-dev llvm  # libFuzzer targets and their symbolized reports (scripts/fuzz.sh)
+  libcjose-dev libpq-dev postgresql
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -6,7 +6,8 @@
 # 1. installs the Debian packages it needs (scripts/install-deps.sh) and builds the release preset;
 # 2. starts pravix-endpoints on 127.0.0.1 (port $PRAVIX_ENDPOINTS_PORT, default 47311, the port the
 #    pages' sample image links use; any free port when that one is taken) and lets it write an app
-#    configuration into a temporary folder;
+#    configuration into a temporary folder (the endpoints, and both sign-ins with the stand-in as
+#    their OpenID provider, so the sign-up buttons work offline);
 # 3. runs build/release/Desktop/pravix --config <that file> with the given options, in the folder
 #    run.sh was started from (relative paths in the options are relative to it);
 # 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under `xvfb-run -a` and, unless

@@ -1,5 +1,6 @@
 #include "tools/EndpointServer.h"
 
+#include "tools/OpenIDProvider.h"
 #include "tools/SampleContent.h"
 
 #include <libsoup/soup.h>
@@ -80,8 +81,30 @@ void EndpointServer::handle(SoupServer*, SoupServerMessage* message, const char*
     static_cast<EndpointServer*>(self)->route(message, path, query);
 }
 
+void EndpointServer::serve(std::shared_ptr<OpenIDProvider> provider) { providers_.push_back(std::move(provider)); }
+
+bool EndpointServer::answerSignIn(SoupServerMessage* message, const std::string& path) {
+    for (const auto& provider : providers_) {
+        const char* rawQuery = g_uri_get_query(soup_server_message_get_uri(message));
+        auto answer = provider->handle(
+            {soup_server_message_get_method(message), path, rawQuery != nullptr ? rawQuery : "", requestBody(message)});
+        if (answer) {
+            if (!answer->location.empty()) {
+                soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
+                                             answer->location.c_str());
+            }
+            respond(message, static_cast<guint>(answer->status), answer->contentType.c_str(), answer->body);
+            return true;
+        }
+    }
+    return false;
+}
+
 void EndpointServer::route(SoupServerMessage* message, const std::string& path, GHashTable* query) {
     const std::string method = soup_server_message_get_method(message);
+    if (answerSignIn(message, path)) {
+        return;
+    }
     if (method == "POST" && path == "/jwtimage/verification2.php") {
         answerToken(message);
     } else if (method == "POST" && path == "/today/experiments/Q83/velmorAPI.php") {

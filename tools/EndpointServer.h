@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/EndpointFaults.h"
 
@@ -11,6 +13,8 @@ typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _GHashTable GHashTable;
 
 namespace tools {
+
+class OpenIDProvider;
 
 // Answers the maker's endpoints on loopback: the launch token, the recipe generation, the onboarding
 // and language data, the two legal pages and a few sample images. Runs on the default GLib main context.
@@ -24,6 +28,8 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 with `error` filled.
     std::uint16_t listen(std::uint16_t port, std::string& error);
+    // Also answers the paths below the provider's issuer.
+    void serve(std::shared_ptr<OpenIDProvider> provider);
 
     // From now on the token, generation and language data endpoints answer with this fault.
     void setFault(EndpointFault fault) { fault_ = fault; }
@@ -38,9 +44,12 @@ private:
     void answerSuccess(SoupServerMessage* message, FaultyEndpoint endpoint, const std::string& contentType,
                        const std::string& body);
 
+    bool answerSignIn(SoupServerMessage* message, const std::string& path);
+
     std::string accessKey_;
     std::optional<EndpointFault> fault_;
     SoupServer* server_;
+    std::vector<std::shared_ptr<OpenIDProvider>> providers_;
 };
 
 }  // namespace tools

@@ -1,5 +1,7 @@
 #include "tools/SampleContent.h"
 
+#include "tools/HtmlText.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <nlohmann/json.hpp>
 
@@ -18,21 +20,6 @@ std::uint32_t stableHash(const std::string& text) {
         hash *= 16777619u;
     }
     return hash;
-}
-
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace

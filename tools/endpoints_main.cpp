@@ -1,12 +1,21 @@
 // pravix-endpoints: serves the maker's endpoints on 127.0.0.1 for local runs and end-to-end tests.
 //
 //   pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]
+//                    [--sign-in-as JSON | --sign-in-cancel]
 //
 // --write-config writes an app configuration file (for `pravix --config FILE`) that points the app's
-// endpoint base URLs at this server and carries the generation access key.
+// endpoint base URLs and its Apple and Google sign-in at this server and carries the generation
+// access key.
 // --fault makes the token, generation and language data endpoints fail in one way (see
 // EndpointFaults.h); with "refused" the configuration points them at a port where nothing listens.
+// Sign-in: the server is also a local OpenID provider for both sign-ins (issuers <base>/oidc/apple
+// and <base>/oidc/google), whose page asks who signs in. --sign-in-as approves every sign-in at once
+// as the user it describes, {"name": ..., "email": ..., "account": ..., "picture": <sample image
+// number>, "appleState": "authorized" | "revoked" | "notFound" | "transferred"} (every member
+// optional); --sign-in-cancel cancels every sign-in. With either, the configuration also tells the
+// app to follow the sign-in page itself instead of opening a browser.
 #include "tools/EndpointServer.h"
+#include "tools/OpenIDProvider.h"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -20,6 +29,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -43,7 +53,9 @@ std::string randomAccessKey() {
 }
 
 int usage(const char* why) {
-    std::cerr << why << "\nusage: pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]\n"
+    std::cerr << why
+              << "\nusage: pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]"
+                 " [--sign-in-as JSON | --sign-in-cancel]\n"
               << "fault modes: " << tools::endpointFaultNames() << "\n";
     return 2;
 }
@@ -69,6 +81,39 @@ std::uint16_t bindRefusingPort(GSocket*& socket) {
     return port;
 }
 
+constexpr const char* appleClientId = "pravix.desktop.signin";
+constexpr const char* googleClientId = "pravix-desktop.apps.local";
+
+std::string sampleImage(const std::string& base, long number) {
+    return base + "/images/sample-" + std::to_string(number) + ".png";
+}
+
+// The user of --sign-in-as, or why the text does not describe one.
+std::optional<tools::ProviderUser> scriptedUser(const std::string& text, const std::string& base, std::string& why) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object()) {
+        why = "--sign-in-as takes a JSON object";
+        return std::nullopt;
+    }
+    tools::ProviderUser user;
+    const auto field = [&](const char* name) {
+        return json.contains(name) && json[name].is_string() ? json[name].get<std::string>() : std::string();
+    };
+    user.name = field("name");
+    user.email = field("email");
+    user.account = field("account");
+    user.credentialState = field("appleState");
+    if (json.contains("picture") && json["picture"].is_number_integer()) {
+        user.picture = sampleImage(base, json["picture"].get<long>());
+    }
+    static const std::set<std::string> states = {"", "authorized", "revoked", "notFound", "transferred"};
+    if (states.count(user.credentialState) == 0) {
+        why = "--sign-in-as: appleState must be authorized, revoked, notFound or transferred";
+        return std::nullopt;
+    }
+    return user;
+}
+
 gboolean quit(gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
@@ -81,6 +126,8 @@ int main(int argc, char** argv) {
     std::string accessKey;
     std::string configPath;
     std::optional<tools::EndpointFault> fault;
+    std::optional<std::string> signInAs;
+    bool signInCancel = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -99,6 +146,10 @@ int main(int argc, char** argv) {
             if (!fault) {
                 return usage((std::string("unknown fault mode: ") + argv[i]).c_str());
             }
+        } else if (arg == "--sign-in-as" && hasValue) {
+            signInAs = argv[++i];
+        } else if (arg == "--sign-in-cancel") {
+            signInCancel = true;
         } else {
             return usage(("unknown option: " + arg).c_str());
         }
@@ -127,11 +178,37 @@ int main(int argc, char** argv) {
     } else if (fault) {
         server.setFault(*fault);
     }
+    auto apple = std::make_shared<tools::OpenIDProvider>(tools::ProviderStyle::apple, base + "/oidc/apple", appleClientId);
+    auto google =
+        std::make_shared<tools::OpenIDProvider>(tools::ProviderStyle::google, base + "/oidc/google", googleClientId);
+    google->setPictureChoices({sampleImage(base, 1), sampleImage(base, 2), sampleImage(base, 3), sampleImage(base, 4)});
+    if (signInAs) {
+        std::string why;
+        auto user = scriptedUser(*signInAs, base, why);
+        if (!user) {
+            return usage(why.c_str());
+        }
+        apple->approveAutomatically(*user);
+        google->approveAutomatically(*user);
+    } else if (signInCancel) {
+        apple->cancelAutomatically();
+        google->cancelAutomatically();
+    }
+    server.serve(apple);
+    server.serve(google);
     if (!configPath.empty()) {
-        const nlohmann::ordered_json config = {{"tokenBaseURL", endpointsBase},
-                                               {"generationBaseURL", endpointsBase},
-                                               {"onboardingBaseURL", endpointsBase},
-                                               {"generationAccessKey", accessKey}};
+        nlohmann::ordered_json config = {{"tokenBaseURL", endpointsBase},
+                                         {"generationBaseURL", endpointsBase},
+                                         {"onboardingBaseURL", endpointsBase},
+                                         {"generationAccessKey", accessKey},
+                                         {"appleSignInIssuer", apple->issuer()},
+                                         {"appleSignInClientId", appleClientId},
+                                         {"appleCredentialStateURL", apple->issuer() + "/credential-state"},
+                                         {"googleSignInIssuer", google->issuer()},
+                                         {"googleSignInClientId", googleClientId}};
+        if (signInAs || signInCancel) {
+            config["signInFollowsAuthorizationURL"] = true;
+        }
         std::ofstream out(configPath, std::ios::trunc);
         out << config.dump(2) << "\n";
         if (!out) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/OpenIDConnect/AuthorizationFlow.h"
+
 namespace pravix {
 
 namespace {
@@ -76,6 +78,40 @@ Setter baseURL(std::string AppConfig::*member) {
     };
 }
 
+// A sign-in endpoint: https anywhere, plain http only on this machine; `optional` also takes "".
+Setter signInURL(std::string AppConfig::*member, bool optional) {
+    return [member, optional](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_string() || !((optional && value.get<std::string>().empty()) ||
+                                    platform::openidconnect::AuthorizationFlow::isAcceptableEndpoint(value.get<std::string>()))) {
+            return "must be an https URL, or an http URL on 127.0.0.1 or localhost";
+        }
+        config.*member = value.get<std::string>();
+        return "";
+    };
+}
+
+Setter databaseURL(std::string AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        const std::string url = value.is_string() ? value.get<std::string>() : std::string();
+        if (!value.is_string() ||
+            !(url.empty() || url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)) {
+            return "must be empty or a postgresql:// URL";
+        }
+        config.*member = url;
+        return "";
+    };
+}
+
+Setter flag(bool AppConfig::*member) {
+    return [member](AppConfig& config, const Json& value) -> std::string {
+        if (!value.is_boolean()) {
+            return "must be true or false";
+        }
+        config.*member = value.get<bool>();
+        return "";
+    };
+}
+
 Setter textMap(std::map<std::string, std::string> AppConfig::*member) {
     return [member](AppConfig& config, const Json& value) -> std::string {
         if (!value.is_object()) {
@@ -124,6 +160,13 @@ const std::map<std::string, Setter>& keyTable() {
         {"onboardingBaseURL", baseURL(&AppConfig::onboardingBaseURL)},
         {"generationAccessKey", text(&AppConfig::generationAccessKey)},
         {"keyFilePath", text(&AppConfig::keyFilePath)},
+        {"documentDatabaseURL", databaseURL(&AppConfig::documentDatabaseURL)},
+        {"appleSignInIssuer", signInURL(&AppConfig::appleSignInIssuer, false)},
+        {"appleSignInClientId", text(&AppConfig::appleSignInClientId)},
+        {"appleCredentialStateURL", signInURL(&AppConfig::appleCredentialStateURL, true)},
+        {"googleSignInIssuer", signInURL(&AppConfig::googleSignInIssuer, false)},
+        {"googleSignInClientId", text(&AppConfig::googleSignInClientId)},
+        {"signInFollowsAuthorizationURL", flag(&AppConfig::signInFollowsAuthorizationURL)},
         {"adApplicationIds", textMap(&AppConfig::adApplicationIds)},
         {"interstitialUnitIds", textMap(&AppConfig::interstitialUnitIds)},
         {"rewardedUnitIds", textMap(&AppConfig::rewardedUnitIds)},

@@ -36,6 +36,23 @@ struct AppConfig {
     // File of the payload-encryption key; empty means the bundle's resource "key" of type "pem".
     std::string keyFilePath;
 
+    // The users' profile documents: empty keeps them in the data folder (SQLite); a
+    // "postgresql://" URL keeps them in that PostgreSQL database, shared by every machine that
+    // names it. The URL may hold a password: it is never printed.
+    std::string documentDatabaseURL;
+
+    // Sign-in (OpenID Connect): each provider's issuer (https, or http on this machine) and the
+    // app's client id there, which is the maker's and so empty by default (sign-in then says it is
+    // not set up). The Apple credential state is asked of appleCredentialStateURL.
+    std::string appleSignInIssuer = "https://appleid.apple.com";
+    std::string appleSignInClientId;
+    std::string appleCredentialStateURL;
+    std::string googleSignInIssuer = "https://accounts.google.com";
+    std::string googleSignInClientId;
+    // True: the app follows the sign-in page itself instead of opening the browser (runs where the
+    // provider answers without a page, such as the endpoint stand-in told who approves).
+    bool signInFollowsAuthorizationURL = false;
+
     // Ads: per base bundle identifier. A variant without an application id has no ads at all.
     std::map<std::string, std::string> adApplicationIds = defaultAdApplicationIds();
     std::map<std::string, std::string> interstitialUnitIds = defaultInterstitialUnitIds();

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/ImageLoader/ImageCache.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Pravix/Features/CloudServices.h"
 #include "Pravix/Shell/AppClasses.h"
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppDelegate.h"
@@ -41,6 +42,7 @@ int runApp(int argc, char** argv, const LaunchOptions& options, std::function<in
     platform::foundation::Device::current().configure(options.dataDirectory);
     // Favourite thumbnails stay on disk as downloaded, so the grid shows them without the network.
     platform::imageloader::ImageCache::shared().setDiskDirectory(options.dataDirectory / "Caches" / "Images");
+    configureCloudServices(options.dataDirectory);
     registerAppClasses();
 
     return platform::uikit::UIApplicationMain(

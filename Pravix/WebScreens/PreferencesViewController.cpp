@@ -8,6 +8,7 @@
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/GoogleSignIn/GIDSignIn.h"
 #include "Platform/Net/Reachability.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -256,9 +257,14 @@ void PreferencesViewController::webViewDecidePolicyForNavigationActionDecisionHa
             case commands::FixedCommand::appleSignup:
                 SignUpHandler::shared().appleSignIn(sharedAs<PreferencesViewController>());
                 break;
-            case commands::FixedCommand::googleSignup:
-                SignUpHandler::shared().googleSignIn(sharedAs<PreferencesViewController>());
+            case commands::FixedCommand::googleSignup: {
+                auto& handler = SignUpHandler::shared();
+                platform::googlesignin::GIDSignIn::sharedInstance().signIn(
+                    sharedAs<PreferencesViewController>(), [&handler](auto result, auto error) {
+                        handler.googleSignupCompletion(result, error);
+                    });
                 break;
+            }
         }
         decisionHandler.cancel();
         return;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/AuthenticationServices/ASAuthorizationControllerDelegate.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIKitTypes.h"
@@ -23,9 +24,12 @@ namespace pravix {
 // light or dark style on every layout pass, and decides its page's navigations itself (answers,
 // legal pages, sign-up, closing) instead of going through the page-command dispatcher.
 // Main queue only.
-class PreferencesViewController : public platform::uikit::UIViewController,
-                                  public BridgeNavigationDelegate,
-                                  public platform::webkit::WKUIDelegate {
+class PreferencesViewController
+    : public platform::uikit::UIViewController,
+      public BridgeNavigationDelegate,
+      public platform::webkit::WKUIDelegate,
+      public platform::authenticationservices::ASAuthorizationControllerDelegate,
+      public platform::authenticationservices::ASAuthorizationControllerPresentationContextProviding {
 public:
     // Printed when the page loads; no screen sets it.
     std::string context;
@@ -57,6 +61,18 @@ public:
     void webViewDecidePolicyForNavigationActionDecisionHandler(
         platform::webkit::WKWebView& webView, const platform::webkit::WKNavigationAction& navigationAction,
         platform::webkit::WKDecisionHandler decisionHandler) override;
+
+    // Sign in with Apple, started by the sign-up link (SignUpHandler.appleSignIn), answers here
+    // (PreferencesViewControllerAuthorization.cpp): an Apple ID credential goes on to the
+    // credential-state check, an error is printed, and the anchor is this screen's window.
+    void authorizationControllerDidCompleteWithAuthorization(
+        platform::authenticationservices::ASAuthorizationController& controller,
+        const platform::authenticationservices::ASAuthorization& authorization) override;
+    void authorizationControllerDidCompleteWithError(
+        platform::authenticationservices::ASAuthorizationController& controller,
+        const platform::authenticationservices::ASAuthorizationError& error) override;
+    std::shared_ptr<platform::uikit::UIWindow> presentationAnchorForAuthorizationController(
+        platform::authenticationservices::ASAuthorizationController& controller) override;
 
     // Outlets "webV", "closeImg" and "closeBtn", whose tap runs close.
     bool setOutlet(const std::string& name, const std::shared_ptr<platform::uikit::UIView>& view) override;

@@ -35,8 +35,8 @@ public:
     AppSession();
     ~AppSession();
 
-    // Starts the endpoint stand-in (with its own options, e.g. {"--fault", "slow"}); false (with a
-    // message in `problem()`) when it does not answer.
+    // Starts the endpoint stand-in with `extraArguments` (e.g. {"--fault", "slow"}, or who approves
+    // sign-ins); false (with a message in `problem()`) when it does not answer.
     bool startEndpoints(const std::vector<std::string>& extraArguments = {});
     // A sample image URL of the stand-in.
     std::string sampleImage(int number) const;

@@ -85,6 +85,37 @@ TEST(AppConfig, BaseURLsAreSchemeHostAndPort) {
     EXPECT_EQ(parseAppConfig(R"({"tokenBaseURL": "https://)" + host + R"(/x"})").warnings.size(), 1u);
 }
 
+TEST(AppConfig, SignInAndDocumentDatabaseSettings) {
+    struct Case {
+        std::string json;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {R"({"googleSignInIssuer": "https://accounts.example/oidc"})", true},
+        {R"({"appleSignInIssuer": "http://127.0.0.1:47311/oidc/apple"})", true},
+        {R"({"appleSignInIssuer": "http://id.example.org"})", false},  // plain http to another machine
+        {R"({"googleSignInIssuer": ""})", false},
+        {R"({"appleCredentialStateURL": ""})", true},
+        {R"({"appleCredentialStateURL": "http://localhost:8/state"})", true},
+        {R"({"appleCredentialStateURL": "ftp://x/state"})", false},
+        {R"({"googleSignInClientId": "app.client"})", true},
+        {R"({"documentDatabaseURL": "postgresql://user:secret@db.example/profiles"})", true},
+        {R"({"documentDatabaseURL": "postgres:///profiles?host=/run/postgresql"})", true},
+        {R"({"documentDatabaseURL": "mysql://db.example/profiles"})", false},
+        {R"({"signInFollowsAuthorizationURL": true})", true},
+        {R"({"signInFollowsAuthorizationURL": "yes"})", false},
+    };
+    for (const auto& c : cases) {
+        const auto load = parseAppConfig(c.json);
+        EXPECT_EQ(load.warnings.empty(), c.accepted) << c.json;
+    }
+    const AppConfig defaults;
+    EXPECT_TRUE(defaults.documentDatabaseURL.empty());
+    EXPECT_TRUE(defaults.appleSignInClientId.empty());
+    EXPECT_TRUE(defaults.googleSignInClientId.empty());
+    EXPECT_FALSE(defaults.signInFollowsAuthorizationURL);
+}
+
 TEST(AppConfig, UnusableFilesAreErrors) {
     EXPECT_FALSE(parseAppConfig("not json").ok());
     EXPECT_FALSE(parseAppConfig("[1]").ok());

@@ -156,8 +156,11 @@ TEST_F(PreferencesViewControllerCommandsTest, FixedURLsAreCancelledAfterTheirAct
         auto article = std::dynamic_pointer_cast<ArticleViewController>(shown);
         EXPECT_EQ(sounds(), c.command == Fixed::vibrate ? std::vector<platform::audiotoolbox::SystemSoundID>{1519}
                                                         : std::vector<platform::audiotoolbox::SystemSoundID>{});
-        EXPECT_EQ(printed("Sign in with Apple is not available in this build"), c.command == Fixed::appleSignup);
-        EXPECT_EQ(printed("Sign in with Google is not available in this build"), c.command == Fixed::googleSignup);
+        // The sign-up rows start the sign-in, which here has no provider set up and says so.
+        EXPECT_EQ(printed("Sign in with Apple is not set up: the configuration names no provider or no client id."),
+                  c.command == Fixed::appleSignup);
+        EXPECT_EQ(printed("Google sign-in is not set up: the configuration names no provider or no client id."),
+                  c.command == Fixed::googleSignup);
         if (c.command == Fixed::termsPage || c.command == Fixed::privacyPage) {
             ASSERT_NE(article, nullptr);
             const std::string path = c.command == Fixed::termsPage ? "/wellness/terms.php?" : "/wellness/privacy.php?";

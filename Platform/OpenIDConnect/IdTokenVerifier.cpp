@@ -1,0 +1,199 @@
+#include "Platform/OpenIDConnect/IdTokenVerifier.h"
+
+#include <cjose/cjose.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform::openidconnect {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct JwsRelease {
+    void operator()(cjose_jws_t* jws) const { cjose_jws_release(jws); }
+};
+struct JwkRelease {
+    void operator()(cjose_jwk_t* jwk) const { cjose_jwk_release(jwk); }
+};
+
+std::string reason(const cjose_err& err) { return err.message != nullptr ? err.message : "unknown error"; }
+
+// The key type and curve an accepted algorithm needs.
+struct KeyKind {
+    const char* kty;
+    const char* crv;  // null: no curve
+};
+
+std::optional<KeyKind> keyKindFor(const std::string& algorithm) {
+    if (algorithm == "RS256") {
+        return KeyKind{"RSA", nullptr};
+    }
+    if (algorithm == "ES256") {
+        return KeyKind{"EC", "P-256"};
+    }
+    return std::nullopt;
+}
+
+std::string textOr(const Json& object, const char* name, std::string fallback = {}) {
+    const auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+std::optional<std::string> optionalText(const Json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return found->get<std::string>();
+}
+
+// The key of the set that may check this signature, or why there is none.
+std::variant<Json, std::string> selectKey(const std::string& keySetJson, const std::string& algorithm,
+                                          const std::optional<std::string>& kid) {
+    const Json keySet = Json::parse(keySetJson, nullptr, false);
+    if (!keySet.is_object() || !keySet.contains("keys") || !keySet["keys"].is_array()) {
+        return std::string("the provider's key set is not a JSON key set");
+    }
+    const KeyKind kind = *keyKindFor(algorithm);
+    std::vector<Json> candidates;
+    for (const auto& key : keySet["keys"]) {
+        if (!key.is_object() || textOr(key, "kty") != kind.kty) {
+            continue;
+        }
+        if (kind.crv != nullptr && textOr(key, "crv") != kind.crv) {
+            continue;
+        }
+        if (textOr(key, "use", "sig") != "sig" || textOr(key, "alg", algorithm) != algorithm) {
+            continue;
+        }
+        if (kid && textOr(key, "kid") != *kid) {
+            continue;
+        }
+        candidates.push_back(key);
+    }
+    if (candidates.size() != 1) {
+        return std::string(candidates.empty() ? "no key of the provider's key set fits the token"
+                                              : "the token does not say which of the provider's keys signed it");
+    }
+    return candidates.front();
+}
+
+std::optional<std::int64_t> seconds(const Json& claims, const char* name) {
+    const auto found = claims.find(name);
+    if (found == claims.end() || !found->is_number()) {
+        return std::nullopt;
+    }
+    return found->is_number_float() ? static_cast<std::int64_t>(found->get<double>()) : found->get<std::int64_t>();
+}
+
+// Empty when the claims meet the expectations, else why not.
+std::string checkClaims(const Json& claims, const IdTokenExpectations& expected) {
+    if (textOr(claims, "iss") != expected.issuer) {
+        return "the token was issued by \"" + textOr(claims, "iss") + "\", not by \"" + expected.issuer + "\"";
+    }
+    const auto audience = claims.find("aud");
+    bool forUs = false;
+    if (audience != claims.end() && audience->is_string()) {
+        forUs = audience->get<std::string>() == expected.clientId;
+    } else if (audience != claims.end() && audience->is_array()) {
+        forUs = std::any_of(audience->begin(), audience->end(),
+                            [&](const Json& entry) { return entry.is_string() && entry == expected.clientId; });
+        if (forUs && audience->size() > 1 && textOr(claims, "azp") != expected.clientId) {
+            return "the token names several audiences and another party as authorized";
+        }
+    }
+    if (!forUs) {
+        return "the token was issued for another client";
+    }
+    const auto expiry = seconds(claims, "exp");
+    if (!expiry) {
+        return "the token has no expiry";
+    }
+    if (expected.now > *expiry + expected.leewaySeconds) {
+        return "the token has expired";
+    }
+    const auto issued = seconds(claims, "iat");
+    if (!issued || *issued > expected.now + expected.leewaySeconds) {
+        return "the token has no issue time, or one in the future";
+    }
+    if (expected.nonce.empty() || textOr(claims, "nonce") != expected.nonce) {
+        return "the token's nonce is not the one this sign-in sent";
+    }
+    if (textOr(claims, "sub").empty()) {
+        return "the token names no user";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::string& compactToken,
+                                                                 const std::string& keySetJson,
+                                                                 const IdTokenExpectations& expected) {
+    if (std::count(compactToken.begin(), compactToken.end(), '.') != 2) {
+        return std::string("the ID token is not a signed token");
+    }
+    cjose_err err{};
+    std::unique_ptr<cjose_jws_t, JwsRelease> jws(cjose_jws_import(compactToken.data(), compactToken.size(), &err));
+    if (!jws) {
+        return "the ID token cannot be read: " + reason(err);
+    }
+    cjose_header_t* header = cjose_jws_get_protected(jws.get());
+    const char* algorithm = header != nullptr ? cjose_header_get(header, CJOSE_HDR_ALG, &err) : nullptr;
+    if (algorithm == nullptr || !keyKindFor(algorithm)) {
+        return "the ID token is signed with an algorithm that is not accepted (" +
+               std::string(algorithm != nullptr ? algorithm : "none") + ")";
+    }
+    const char* kidText = cjose_header_get(header, CJOSE_HDR_KID, &err);
+    const std::optional<std::string> kid = kidText != nullptr ? std::optional<std::string>(kidText) : std::nullopt;
+
+    auto selected = selectKey(keySetJson, algorithm, kid);
+    if (auto* problem = std::get_if<std::string>(&selected)) {
+        return *problem;
+    }
+    const std::string keyJson = std::get<Json>(selected).dump();
+    std::unique_ptr<cjose_jwk_t, JwkRelease> key(cjose_jwk_import(keyJson.data(), keyJson.size(), &err));
+    if (!key) {
+        return "the provider's key cannot be read: " + reason(err);
+    }
+    if (!cjose_jws_verify(jws.get(), key.get(), &err)) {
+        return std::string("the ID token's signature does not match the provider's key");
+    }
+
+    std::uint8_t* payload = nullptr;
+    std::size_t payloadLength = 0;
+    if (!cjose_jws_get_plaintext(jws.get(), &payload, &payloadLength, &err)) {
+        return "the ID token's claims cannot be read: " + reason(err);
+    }
+    const Json claims = Json::parse(payload, payload + payloadLength, nullptr, false);
+    if (!claims.is_object()) {
+        return std::string("the ID token's claims are not a JSON object");
+    }
+    if (std::string problem = checkClaims(claims, expected); !problem.empty()) {
+        return problem;
+    }
+
+    IdTokenClaims result;
+    result.issuer = textOr(claims, "iss");
+    result.subject = textOr(claims, "sub");
+    result.email = optionalText(claims, "email");
+    if (const auto verified = claims.find("email_verified"); verified != claims.end()) {
+        // Some providers send the flag as the text "true" or "false".
+        if (verified->is_boolean()) {
+            result.emailVerified = verified->get<bool>();
+        } else if (verified->is_string()) {
+            result.emailVerified = verified->get<std::string>() == "true";
+        }
+    }
+    result.name = optionalText(claims, "name");
+    result.givenName = optionalText(claims, "given_name");
+    result.familyName = optionalText(claims, "family_name");
+    result.picture = optionalText(claims, "picture");
+    result.expiresAt = *seconds(claims, "exp");
+    return result;
+}
+
+}  // namespace platform::openidconnect

@@ -1,0 +1,159 @@
+// A desktop sign-in against the local provider, followed without a browser or through an opener.
+#include "Platform/OpenIDConnect/AuthorizationFlow.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Net/HTTPClient.h"
+#include "Platform/OpenIDConnect/AuthorizationBrowser.h"
+#include "tests/support/SignInTestServer.h"
+
+namespace platform::openidconnect {
+namespace {
+
+using platform::dispatch::MainQueue;
+
+class AuthorizationFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override { MainQueue::shared().reset(dispatch::ClockMode::Virtual); }
+    void TearDown() override {
+        AuthorizationBrowser::setOpener(nullptr);
+        MainQueue::shared().reset(dispatch::ClockMode::Virtual);
+    }
+
+    ProviderSettings google() const { return {providers.google.issuer(), providers.google.clientId()}; }
+
+    SignInResult signIn(ProviderSettings settings, std::vector<std::string> scopes = {"email", "profile"}) {
+        std::optional<SignInResult> result;
+        AuthorizationFlow::start(std::move(settings), std::move(scopes),
+                                 [&](SignInResult answer) { result = std::move(answer); });
+        EXPECT_FALSE(result) << "answered inside start()";
+        EXPECT_TRUE(MainQueue::shared().runUntil([&] { return result.has_value(); }, 20)) << "no answer";
+        return result.value_or(SignInResult{});
+    }
+
+    pravix::test::SignInTestServer providers;
+};
+
+const tools::ProviderUser ada{"", "Ada Lovelace", "ada@example.org", "http://127.0.0.1:1/ada.png", ""};
+
+TEST_F(AuthorizationFlowTest, AnApprovedSignInGivesTheVerifiedClaims) {
+    providers.google.approveAutomatically(ada);
+    const SignInResult result = signIn(google());
+    ASSERT_TRUE(result.claims) << result.error->description;
+    EXPECT_EQ(result.claims->subject, providers.google.subjectFor(ada));
+    EXPECT_EQ(result.claims->email, "ada@example.org");
+    EXPECT_EQ(result.claims->name, "Ada Lovelace");
+    EXPECT_EQ(result.claims->picture, "http://127.0.0.1:1/ada.png");
+    EXPECT_EQ(providers.google.decisions(), 1u);
+}
+
+TEST_F(AuthorizationFlowTest, WhatIsNotAskedForIsNotShared) {
+    providers.google.approveAutomatically(ada);
+    const SignInResult result = signIn(google(), {});
+    ASSERT_TRUE(result.claims) << result.error->description;
+    EXPECT_FALSE(result.claims->email);
+    EXPECT_FALSE(result.claims->name);
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(pravix::test::SignInTestServer&)> prepare;
+    std::function<ProviderSettings(pravix::test::SignInTestServer&)> settings;
+    SignInError::Kind kind;
+    const char* says;
+};
+
+const FailureCase failures[] = {
+    {"CancelledByThePerson", [](auto& p) { p.google.cancelAutomatically(); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::cancelled,
+     "cancelled"},
+    {"PageWaitsForAPersonButNoBrowserIsUsed", [](auto&) {},
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "asks for a person"},
+    {"UnknownClient", [](auto& p) { p.google.approveAutomatically(ada); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), "someone-else"}; }, SignInError::Kind::failed,
+     "HTTP 400"},
+    {"NoClientId", [](auto&) {}, [](auto& p) { return ProviderSettings{p.google.issuer(), ""}; },
+     SignInError::Kind::notConfigured, "client id"},
+    {"PlainHttpToAnotherMachine", [](auto&) {},
+     [](auto&) { return ProviderSettings{"http://id.example.org", "client"}; }, SignInError::Kind::notConfigured,
+     "https"},
+    {"DiscoveryOfAnotherIssuer", [](auto& p) { p.google.approveAutomatically(ada); },
+     [](auto& p) { return ProviderSettings{p.server.url("/oidc/google/"), p.google.clientId()}; },
+     SignInError::Kind::failed, "discovery"},
+    {"NobodyAnswers", [](auto&) {}, [](auto&) { return ProviderSettings{"http://127.0.0.1:9", "client"}; },
+     SignInError::Kind::failed, "cannot be reached"},
+};
+
+class AuthorizationFlowFailureTest : public AuthorizationFlowTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AuthorizationFlowFailureTest, EndsWithAReadableError) {
+    GetParam().prepare(providers);
+    const SignInResult result = signIn(GetParam().settings(providers));
+    ASSERT_TRUE(result.error);
+    EXPECT_FALSE(result.claims);
+    EXPECT_EQ(result.error->kind, GetParam().kind);
+    EXPECT_NE(result.error->description.find(GetParam().says), std::string::npos) << result.error->description;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, AuthorizationFlowFailureTest, ::testing::ValuesIn(failures),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+// The opener gets the request to show; a redirect with another state is refused and the sign-in
+// goes on waiting, then the real page's redirect ends it.
+TEST_F(AuthorizationFlowTest, TheBrowserGetsAPkceRequestAndOnlyTheRightStateEndsTheSignIn) {
+    std::string shown;
+    AuthorizationBrowser::setOpener([&](const std::string& url) {
+        shown = url;
+        return true;
+    });
+    providers.google.approveAutomatically(ada);
+    std::optional<SignInResult> result;
+    AuthorizationFlow::start(google(), {"email"}, [&](SignInResult answer) { result = std::move(answer); });
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !shown.empty(); }, 20));
+    for (const char* part : {"response_type=code", "code_challenge_method=S256", "code_challenge=", "&state=",
+                             "&nonce=", "redirect_uri=http%3A%2F%2F127.0.0.1%3A", "scope=openid%20email"}) {
+        EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+    }
+    const auto start = shown.find("redirect_uri=") + 13;
+    gchar* decoded = g_uri_unescape_string(shown.substr(start, shown.find('&', start) - start).c_str(), nullptr);
+    const std::string redirect = decoded;
+    g_free(decoded);
+
+    int forged = 0;
+    net::HTTPClient::shared().get(redirect + "?code=forged&state=wrong", [&](auto answer) {
+        forged = answer.ok() ? answer.value().statusCode : -1;
+    });
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return forged != 0; }, 20));
+    EXPECT_EQ(forged, 400);
+    EXPECT_FALSE(result);
+
+    net::HTTPClient::shared().get(shown, [](auto) {});  // the browser follows the real page
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(result->claims) << result->error->description;
+    EXPECT_EQ(result->claims->email, "ada@example.org");
+}
+
+TEST_F(AuthorizationFlowTest, AnOpenerThatCannotShowThePageFailsTheSignIn) {
+    AuthorizationBrowser::setOpener([](const std::string&) { return false; });
+    const SignInResult result = signIn(google());
+    ASSERT_TRUE(result.error);
+    EXPECT_NE(result.error->description.find("no browser"), std::string::npos) << result.error->description;
+}
+
+TEST_F(AuthorizationFlowTest, ASignInThatGetsNoAnswerInTimeFails) {
+    AuthorizationBrowser::setOpener([](const std::string&) { return true; });  // nobody ever answers
+    std::optional<SignInResult> result;
+    AuthorizationFlow::start(google(), {}, [&](SignInResult answer) { result = std::move(answer); }, 60);
+    MainQueue::shared().runUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(result);
+    MainQueue::shared().advance(61);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->error);
+    EXPECT_NE(result->error->description.find("in time"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::openidconnect

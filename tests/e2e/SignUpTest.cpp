@@ -1,0 +1,89 @@
+// The onboarding page's sign-up buttons in the real app, against the endpoint stand-in as the
+// OpenID provider of both sign-ins (told in advance who approves, so the app follows the sign-in
+// page itself).
+#include "Platform/Firebase/Firestore.h"
+#include "Platform/Firebase/SqliteDocumentStore.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "tests/e2e/E2eTest.h"
+
+namespace pravix::e2e {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* variant = "com.dovrel.tessaly";
+constexpr const char* written = "Document successfully written!";
+
+class SignUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const json user = {{"name", "Ada Lovelace"}, {"email", "ada@example.org"}, {"picture", 2}};
+        ASSERT_TRUE(session.startEndpoints({"--sign-in-as", user.dump()})) << session.problem();
+        // The language is chosen, the onboarding not yet answered: the onboarding page shows.
+        session.seedFirstRunAnswers(variant, /*onboardingToo=*/false);
+    }
+
+    std::optional<platform::firebase::DocumentData> profile() {
+        platform::firebase::SqliteDocumentStore store(
+            platform::firebase::Firestore::embeddedFile(session.dataDirectory()));
+        return store.read({std::string("apps/") + variant + "/users", "ada@example.org"}).data;
+    }
+
+    std::size_t reportsNamed(const std::string& name) {
+        std::size_t count = 0;
+        for (const auto& report : session.reports()) {
+            count += report.name == name ? 1 : 0;
+        }
+        return count;
+    }
+
+    AppSession session;
+};
+
+TEST_F(SignUp, GoogleStoresTheUserAndWritesTheProfile) {
+    session.setPlan({{"onboarding", json::array({{{"click", "googleSignup"}}})}});
+    ASSERT_TRUE(session.launch(variant)) << session.problem();
+    ASSERT_TRUE(session.waitForLine(written, 0, 60s)) << session.transcript();
+    session.stopApp();
+
+    platform::foundation::UserDefaults defaults(session.dataDirectory(), variant);
+    const std::string googleId = defaults.stringForKey("googleUserId").value_or("");
+    EXPECT_EQ(googleId.size(), 21u) << googleId;
+    EXPECT_EQ(defaults.stringForKey("userName"), "Ada Lovelace");
+    EXPECT_EQ(defaults.stringForKey("userEmail"), "ada@example.org");
+    const auto document = profile();
+    ASSERT_TRUE(document) << session.transcript();
+    EXPECT_EQ(document->at("userName"), platform::foundation::PropertyList("Ada Lovelace"));
+    EXPECT_EQ(document->at("userEmail"), platform::foundation::PropertyList("ada@example.org"));
+    EXPECT_EQ(document->at("uniqueId_g"), platform::foundation::PropertyList(googleId));
+    const auto image = document->at("userImage").asString().value_or("");
+    EXPECT_NE(image.find("/images/sample-2.png?sz=200"), std::string::npos) << image;
+}
+
+TEST_F(SignUp, AppleClicksTheLaunchButtonOnceAndTheNextPageQueryCarriesTheUserId) {
+    session.setPlan({{"onboarding", json::array({{{"click", "appleSignup"}},
+                                                 {{"waitFor", "launchScreenBtn"}, {"timeout", 60000}}})}});
+    ASSERT_TRUE(session.launch(variant)) << session.problem();
+    ASSERT_TRUE(session.waitForReport("planDone", 0, 90s)) << session.transcript();
+    ASSERT_TRUE(session.waitForLine(written, 0, 30s)) << session.transcript();
+    EXPECT_EQ(reportsNamed("launchScreenBtn"), 1u) << session.transcript();
+    session.stopApp();
+
+    platform::foundation::UserDefaults defaults(session.dataDirectory(), variant);
+    const std::string appleId = defaults.stringForKey("appleUserId").value_or("");
+    ASSERT_FALSE(appleId.empty());
+    const auto document = profile();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->at("uniqueId"), platform::foundation::PropertyList(appleId));
+
+    // The next launch loads the onboarding page again, now with the user's id in its query.
+    session.setPlan(json::object());
+    ASSERT_TRUE(session.launch(variant)) << session.problem();
+    const auto loaded = session.waitForReport("loaded", 0, 60s);
+    ASSERT_TRUE(loaded) << session.transcript();
+    const std::string search = loaded->detail.value("search", "");
+    EXPECT_NE(search.find("uid=" + appleId), std::string::npos) << search;
+}
+
+}  // namespace
+}  // namespace pravix::e2e

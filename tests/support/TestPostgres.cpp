@@ -1,0 +1,212 @@
+#include "tests/support/TestPostgres.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace pravix::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The newest installed server's bin folder, or empty.
+std::filesystem::path serverPrograms() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+        if (std::filesystem::exists(entry.path() / "bin" / "initdb", ec) &&
+            std::filesystem::exists(entry.path() / "bin" / "postgres", ec)) {
+            found.push_back(entry.path() / "bin");
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::atoi(a.parent_path().filename().c_str()) < std::atoi(b.parent_path().filename().c_str());
+    });
+    return found.empty() ? std::filesystem::path() : found.back();
+}
+
+struct Account {
+    bool drop = false;  // run the programs as uid/gid instead of ourselves
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// Starts `arguments` in `folder` with its output in `log`, as `account`, ending with the thread
+// that started it. Only async-signal-safe calls between fork and exec.
+pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+            const std::filesystem::path& log, const Account& account) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (out < 0) {
+        return -1;
+    }
+    if (account.drop && ::fchown(out, account.uid, account.gid) != 0) {
+        ::close(out);
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        if (account.drop && (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)) {
+            ::_exit(126);
+        }
+        // After the identity change, which would clear it.
+        ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+        if (::getppid() != parent || ::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    return child;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::unique_ptr<TestPostgres> TestPostgres::start(std::string& problem, bool& unavailable) {
+    unavailable = false;
+    const auto programs = serverPrograms();
+    if (programs.empty()) {
+        unavailable = true;
+        problem = "no PostgreSQL server under /usr/lib/postgresql (Debian package postgresql; scripts/install-deps.sh "
+                  "installs it)";
+        return nullptr;
+    }
+    Account account;
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) {
+            problem = "running as root, and there is no user \"nobody\" to run PostgreSQL as";
+            return nullptr;
+        }
+        account = {true, nobody->pw_uid, nobody->pw_gid};
+    }
+
+    std::unique_ptr<TestPostgres> cluster(new TestPostgres());
+    // The socket path must stay short (about 100 bytes).
+    std::string pattern = "/tmp/pravix-pg-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        problem = "cannot create a folder for the cluster";
+        return nullptr;
+    }
+    cluster->folder_ = pattern;
+    if (account.drop && ::chown(pattern.c_str(), account.uid, account.gid) != 0) {
+        problem = "cannot hand the cluster folder to nobody";
+        return nullptr;
+    }
+    const auto folder = cluster->folder_;
+    const auto log = folder / "server.log";
+
+    const pid_t initdb = spawn({(programs / "initdb").string(), "-D", (folder / "data").string(), "-U", "postgres",
+                                "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
+                               folder, log, account);
+    int status = 0;
+    if (initdb < 0 || ::waitpid(initdb, &status, 0) != initdb || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        problem = "initdb failed:\n" + readFile(log);
+        return nullptr;
+    }
+    cluster->server_ = spawn({(programs / "postgres").string(), "-D", (folder / "data").string(), "-k",
+                              folder.string(), "-p", "5432", "-c", "listen_addresses=", "-c", "fsync=off", "-c",
+                              "full_page_writes=off", "-c", "synchronous_commit=off"},
+                             folder, log, account);
+    if (cluster->server_ < 0) {
+        problem = "cannot start the PostgreSQL server";
+        return nullptr;
+    }
+    cluster->url_ = "postgresql:///postgres?host=" + folder.string() + "&port=5432&user=postgres";
+    const std::string conninfo = "host=" + folder.string() + " port=5432 user=postgres dbname=postgres";
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (PQping(conninfo.c_str()) != PQPING_OK) {
+        if (::waitpid(cluster->server_, &status, WNOHANG) == cluster->server_) {
+            cluster->server_ = -1;
+            problem = "the PostgreSQL server stopped at once:\n" + readFile(log);
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            problem = "the PostgreSQL server did not answer within 30 s:\n" + readFile(log);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return cluster;
+}
+
+TestPostgres* TestPostgres::shared(std::string& problem, bool& unavailable) {
+    static std::string firstProblem;
+    static bool firstUnavailable = false;
+    static std::unique_ptr<TestPostgres> cluster = start(firstProblem, firstUnavailable);
+    problem = firstProblem;
+    unavailable = firstUnavailable;
+    return cluster.get();
+}
+
+TestPostgres::~TestPostgres() {
+    if (server_ > 0) {
+        ::kill(server_, SIGINT);  // fast shutdown
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (::waitpid(server_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(server_, SIGKILL);
+                ::waitpid(server_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+std::string TestPostgres::newDatabaseURL(std::string& problem) {
+    const std::string name = "pravix_test_" + std::to_string(++databases_);
+    PGconn* connection = PQconnectdb(("host=" + folder_.string() + " port=5432 user=postgres dbname=postgres").c_str());
+    std::string url;
+    if (PQstatus(connection) == CONNECTION_OK) {
+        // The name is ours (letters, digits, "_"), so it may stand in the statement.
+        PGresult* made = PQexec(connection, ("CREATE DATABASE " + name).c_str());
+        if (PQresultStatus(made) == PGRES_COMMAND_OK) {
+            url = "postgresql:///" + name + "?host=" + folder_.string() + "&port=5432&user=postgres";
+        } else {
+            problem = PQresultErrorMessage(made);
+        }
+        PQclear(made);
+    } else {
+        problem = PQerrorMessage(connection);
+    }
+    PQfinish(connection);
+    return url;
+}
+
+}  // namespace pravix::test

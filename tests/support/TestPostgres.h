@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace pravix::test {
+
+// A throw-away PostgreSQL cluster for the tests of the server engine: initdb and the server of
+// Debian's postgresql package (found under /usr/lib/postgresql/<version>/bin), listening only on
+// a Unix socket in a temporary folder, trusting local connections, without fsync. When the tests
+// run as root the cluster runs as the unprivileged user "nobody" (PostgreSQL refuses root). The
+// server is stopped and its folder removed with the object, and it also stops if the test process
+// dies. One cluster per test process is plenty: see shared().
+class TestPostgres {
+public:
+    // Starts a cluster; null with `problem` filled when it cannot (`unavailable` is set when the
+    // server programs are not installed at all).
+    static std::unique_ptr<TestPostgres> start(std::string& problem, bool& unavailable);
+    // The cluster of this test process, started on first use (null after a failed start, with the
+    // reason in `problem`).
+    static TestPostgres* shared(std::string& problem, bool& unavailable);
+    ~TestPostgres();
+    TestPostgres(const TestPostgres&) = delete;
+    TestPostgres& operator=(const TestPostgres&) = delete;
+
+    // A libpq URL of a new empty database of this cluster (each call makes another).
+    std::string newDatabaseURL(std::string& problem);
+    // The URL of the cluster's "postgres" database.
+    const std::string& url() const { return url_; }
+
+private:
+    TestPostgres() = default;
+
+    std::filesystem::path folder_;
+    pid_t server_ = -1;
+    std::string url_;
+    int databases_ = 0;
+};
+
+}  // namespace pravix::test
