@@ -171,35 +171,42 @@ std::mutex& captureMutex() {
 
 }  // namespace
 
-void Console::print(std::string_view line) {
+void Console::print(std::string_view line) { print(line, std::string_view()); }
+
+void Console::print(std::string_view prefix, std::string_view text) {
     Output& out = installedOutput();
     {
         std::lock_guard lock(captureMutex());
         if (ConsoleCapture* capture = innermostCapture()) {
+            std::string line;
+            line.reserve(prefix.size() + text.size());
+            line.append(prefix).append(text);
             capture->append(line);
             return;
         }
     }
+    const std::size_t length = prefix.size() + text.size() + 1;
     std::lock_guard lock(out.mutex);
-    if (!out.buffering) {
-        flushLocked(out);
-        writeAll(line.data(), line.size());
-        writeAll("\n", 1);
-        return;
-    }
     std::size_t used = out.used.load(std::memory_order_relaxed);
-    if (line.size() + 1 > bufferCapacity - used) {
+    if (!out.buffering || length > bufferCapacity - used) {
         flushLocked(out);
         used = 0;
-        if (line.size() + 1 > bufferCapacity) {
-            writeAll(line.data(), line.size());
+        if (!out.buffering || length > bufferCapacity) {
+            writeAll(prefix.data(), prefix.size());
+            writeAll(text.data(), text.size());
             writeAll("\n", 1);
             return;
         }
     }
-    std::memcpy(out.bytes.data() + used, line.data(), line.size());
-    out.bytes[used + line.size()] = '\n';
-    out.used.store(used + line.size() + 1, std::memory_order_release);
+    char* end = out.bytes.data() + used;
+    if (!prefix.empty()) {
+        std::memcpy(end, prefix.data(), prefix.size());
+    }
+    if (!text.empty()) {
+        std::memcpy(end + prefix.size(), text.data(), text.size());
+    }
+    end[length - 1] = '\n';
+    out.used.store(used + length, std::memory_order_release);
     // A line from another thread comes out at the loop's next turn; make sure there is one soon.
     if (out.hasLoopThread.load(std::memory_order_acquire) && !pthread_equal(out.loopThread, pthread_self())) {
         g_main_context_wakeup(nullptr);

@@ -22,6 +22,8 @@ class Console {
 public:
     // Appends `line` and a line feed to the console's output.
     static void print(std::string_view line);
+    // The line `prefix` + `text`, without joining the two first.
+    static void print(std::string_view prefix, std::string_view text);
     // Writes out what is buffered now (standard output's own buffer first).
     static void flush();
 };

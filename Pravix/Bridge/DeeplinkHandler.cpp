@@ -129,7 +129,7 @@ const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view
 
 void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
                                        webkit::WKDecisionHandler decisionHandler) const {
-    Console::print("\u2728" + url);
+    Console::print("\u2728", url);
     const std::string& bridgeHost = appConfig().bridgeHost;
     if (bridgeHost.empty() || url.find(bridgeHost) == std::string::npos) {
         Console::print("allow");

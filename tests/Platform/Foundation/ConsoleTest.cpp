@@ -79,6 +79,22 @@ TEST(ConsoleTest, PrintWritesTheLineAndALineFeedToStandardOutput) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Success with data: 12 bytes\n\n  spaced  \n");
 }
 
+TEST(ConsoleTest, ALineGivenInTwoPartsIsOneLine) {
+    StdoutFile out;
+    {
+        ConsoleCapture capture;
+        Console::print("Saving favourite with ID: ", "cat");
+        Console::print("", "");
+        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Saving favourite with ID: cat", ""}));
+    }
+    Console::print("\u2728", "https://example.com/");
+    Console::print("catch all", "");
+    Console::print(std::string(70 * 1024, 'p'), std::string(10, 't'));  // longer than the buffer
+    Console::flush();
+    EXPECT_EQ(out.written(), "\u2728https://example.com/\ncatch all\n" + std::string(70 * 1024, 'p') +
+                                 std::string(10, 't') + "\n");
+}
+
 TEST(ConsoleTest, LinesGoOutTogetherAtTheNextTurnOfTheMainLoop) {
     StdoutFile out;
     Console::print("first");
