@@ -5,19 +5,11 @@
 
 #include <openssl/evp.h>
 
+#include "Platform/Crypto/OpenSSLAlgorithms.h"
 #include "Platform/Crypto/OpenSSLError.h"
 
 namespace platform::crypto {
 namespace {
-
-const EVP_CIPHER* cipherForKeyLength(std::size_t length) {
-    switch (length) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        case 32: return EVP_aes_256_cbc();
-        default: return nullptr;
-    }
-}
 
 struct ContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -25,9 +17,12 @@ struct ContextFree {
 
 CryptoResult run(bool encrypting, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                  std::span<const std::uint8_t> input) {
-    const EVP_CIPHER* cipher = cipherForKeyLength(key.size());
-    if (cipher == nullptr) {
+    if (!AesCbc::isValidKeyLength(key.size())) {
         return CryptoResult::failure("AES key must be 16, 24 or 32 bytes, not " + std::to_string(key.size()));
+    }
+    const EVP_CIPHER* cipher = aesCbcCipher(key.size());
+    if (cipher == nullptr) {
+        return CryptoResult::failure(openSSLFailure("AES-CBC is not available"));
     }
     if (iv.size() != AesCbc::blockSize) {
         return CryptoResult::failure("AES-CBC IV must be 16 bytes, not " + std::to_string(iv.size()));
@@ -44,7 +39,7 @@ CryptoResult run(bool encrypting, std::span<const std::uint8_t> key, std::span<c
     if (!context) {
         return CryptoResult::failure(openSSLFailure("AES-CBC context allocation failed"));
     }
-    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(), encrypting ? 1 : 0) != 1) {
+    if (EVP_CipherInit_ex2(context.get(), cipher, key.data(), iv.data(), encrypting ? 1 : 0, nullptr) != 1) {
         return CryptoResult::failure(openSSLFailure("AES-CBC set-up failed"));
     }
 

@@ -14,7 +14,11 @@ class AesCbc {
 public:
     static constexpr std::size_t blockSize = 16;
 
-    // The ciphertext is 16 * (floor(n / 16) + 1) bytes for n plaintext bytes.
+    static constexpr bool isValidKeyLength(std::size_t length) { return length == 16 || length == 24 || length == 32; }
+    // The ciphertext's length for n plaintext bytes: the padding adds 1 to 16 bytes.
+    static constexpr std::size_t ciphertextSize(std::size_t n) { return blockSize * (n / blockSize + 1); }
+
+    // The ciphertext is ciphertextSize(n) bytes for n plaintext bytes.
     static CryptoResult encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                 std::span<const std::uint8_t> plaintext);
 

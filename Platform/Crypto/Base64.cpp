@@ -42,14 +42,14 @@ bool isCanonical(std::string_view text) {
 }  // namespace
 
 std::string Base64::encode(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve(4 * ((bytes.size() + 2) / 3));
-    // OpenSSL's block coder takes an int length, so long inputs go in whole groups of 3 bytes.
-    unsigned char chunk[4 * chunkGroups + 1];
+    std::string text(encodedSize(bytes.size()), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(text.data());
+    // OpenSSL's block coder takes an int length, so long inputs go in whole groups of 3 bytes. Each
+    // call also writes a terminating zero after its output: the next group's first byte, or the
+    // string's own terminator.
     for (std::size_t offset = 0; offset < bytes.size(); offset += 3 * chunkGroups) {
         std::size_t length = std::min(bytes.size() - offset, 3 * chunkGroups);
-        int written = EVP_EncodeBlock(chunk, bytes.data() + offset, static_cast<int>(length));
-        text.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(written));
+        out += EVP_EncodeBlock(out, bytes.data() + offset, static_cast<int>(length));
     }
     return text;
 }

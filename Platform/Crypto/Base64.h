@@ -14,6 +14,8 @@ namespace platform::crypto {
 class Base64 {
 public:
     static std::string encode(std::span<const std::uint8_t> bytes);
+    // The length of encode's text for n bytes.
+    static constexpr std::size_t encodedSize(std::size_t n) { return 4 * ((n + 2) / 3); }
 
     // Strict: the length must be a multiple of four, padding only at the end, no whitespace and
     // no character outside the alphabet. Anything else gives nothing.

@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 
 #include <glib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,9 @@ struct MainQueue::Source {
     static MainQueue& queueOf(GSource* source) { return *reinterpret_cast<Source*>(source)->queue; }
 
     static gboolean prepare(GSource* source, gint* timeout) {
+        // Before the pending blocks are looked at: a block queued after that look by another thread
+        // must find this thread recorded, and wake it.
+        queueOf(source).loopThread_.store(static_cast<unsigned long>(pthread_self()));
         std::optional<int> wait = queueOf(source).pollTimeoutMilliseconds();
         *timeout = wait.value_or(-1);
         return wait == 0 ? TRUE : FALSE;
@@ -87,8 +91,12 @@ void MainQueue::asyncAfter(double seconds, Block block) {
         double base = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
         pending_.emplace(Key{base + sanitizedDelay(seconds), nextSequence_++}, std::move(block));
     }
-    // The caller may be another thread while the main thread sleeps in poll().
-    g_main_context_wakeup(nullptr);
+    // The caller may be another thread while the main thread sleeps in poll(). The thread that turns
+    // the loop is running this very call, so its next turn sees the block without a wake-up (which
+    // is a system call).
+    if (loopThread_.load() != static_cast<unsigned long>(pthread_self())) {
+        g_main_context_wakeup(nullptr);
+    }
 }
 
 void MainQueue::reset(ClockMode mode) {

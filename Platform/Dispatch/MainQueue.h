@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,7 @@ private:
     ClockMode mode_ = ClockMode::Real;
     double virtualNow_ = 0.0;
     bool running_ = false;  // a block is running: drain()/advance() do not nest
+    std::atomic<unsigned long> loopThread_{0};  // pthread id of the thread that last turned the loop
     Source* source_ = nullptr;
 };
 

@@ -7,11 +7,25 @@
 
 namespace platform::foundation {
 
-// The app's console: plain lines on standard output, exactly as given. Safe from any thread.
+// The app's console: plain lines on standard output, exactly as given, in the order printed.
+// Safe from any thread.
+//
+// Lines are buffered, not written one system call each. The buffer goes out
+//  - at each turn of the default GLib main loop (before the loop waits for events),
+//  - when it fills up (a line longer than the buffer goes out on its own, after the buffer),
+//  - at exit (std::exit or returning from main), and
+//  - on a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP) or a termination signal
+//    (SIGTERM, SIGINT, SIGHUP, SIGQUIT), before the signal takes its previous course,
+// so a line printed before the process ends is never lost. Only _exit and SIGKILL drop what a
+// turn has not yet written.
 class Console {
 public:
-    // Writes `line` and a line feed to standard output and flushes.
+    // Appends `line` and a line feed to the console's output.
     static void print(std::string_view line);
+    // The line `prefix` + `text`, without joining the two first.
+    static void print(std::string_view prefix, std::string_view text);
+    // Writes out what is buffered now (standard output's own buffer first).
+    static void flush();
 };
 
 // While alive, Console::print appends to this capture instead of writing to standard output

@@ -90,11 +90,26 @@ const std::array<DeeplinkHandler::CommandRow, DeeplinkHandler::rowCount>& Deepli
     return table;
 }
 
-const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view url) {
+const std::array<std::string, DeeplinkHandler::rowCount>& DeeplinkHandler::matchTexts() {
+    // Made once per bridge host: the host only changes when a new configuration is installed.
+    static std::string madeFor;
+    static std::array<std::string, rowCount> texts;
     const std::string& bridgeHost = appConfig().bridgeHost;
-    for (const CommandRow& row : commandTable()) {
-        if (url.find(bridgeHost + std::string(row.path)) != std::string_view::npos) {
-            return &row;
+    if (texts.front().empty() || madeFor != bridgeHost) {
+        for (std::size_t i = 0; i < rowCount; ++i) {
+            texts[i] = bridgeHost;
+            texts[i] += commandTable()[i].path;
+        }
+        madeFor = bridgeHost;
+    }
+    return texts;
+}
+
+const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view url) {
+    const auto& texts = matchTexts();
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        if (url.find(texts[i]) != std::string_view::npos) {
+            return &commandTable()[i];
         }
     }
     return nullptr;
@@ -102,7 +117,7 @@ const DeeplinkHandler::CommandRow* DeeplinkHandler::matchingRow(std::string_view
 
 void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& screen, const std::string& url,
                                        webkit::WKDecisionHandler decisionHandler, const CommandSender& sender) const {
-    Console::print("\u2728" + url);
+    Console::print("\u2728", url);
     const std::string& bridgeHost = appConfig().bridgeHost;
     if (bridgeHost.empty() || url.find(bridgeHost) == std::string::npos) {
         Console::print("allow");
@@ -121,7 +136,7 @@ void DeeplinkHandler::handleNavigation(const std::shared_ptr<SharedFeaturesVC>& 
     } else if (row) {
         // Nothing may escape into the web view's callback, and the navigation must be answered.
         try {
-            row->action(PageCommand{screen, url, bridgeHost + std::string(row->path)});
+            row->action(PageCommand{screen, url, matchTexts()[static_cast<std::size_t>(row - commandTable().data())]});
         } catch (const std::exception& error) {
             Console::print(std::string("page command failed: ") + error.what());
         }

@@ -43,6 +43,8 @@ public:
 
     // The ordered table: the first row whose match text occurs in the URL text wins.
     static const std::array<CommandRow, rowCount>& commandTable();
+    // The rows' match texts under the configured bridge host, in table order.
+    static const std::array<std::string, rowCount>& matchTexts();
     // The row a bridge URL selects under the configured bridge host; null when none matches.
     static const CommandRow* matchingRow(std::string_view url);
 

@@ -16,7 +16,8 @@ namespace pravix {
 //
 //   key bytes (K) | HMAC-SHA256 of the ciphertext (32) | AES-CBC/PKCS7 ciphertext (16 * (N/16 + 1))
 //
-// Stateless: the key file is read again for every text.
+// The text is encrypted straight into the payload buffer, and the cipher and MAC made for a key are
+// kept for the next text under the same key (per thread).
 class PayloadEncryption {
 public:
     // Where the key resource `name` of type "pem" lives: the configured "keyFilePath" for the app's
@@ -25,8 +26,13 @@ public:
     static std::optional<std::filesystem::path> keyFilePath(std::string_view name);
 
     // The whole file, byte for byte (no PEM, Base64 or text decoding, no trimming); empty when it
-    // cannot be read.
+    // cannot be read. The bytes of the last file read (per thread) are kept and the file is read
+    // again only when it has changed since: another file at the path, another size, other change
+    // times, or a change too recent for the file system's clock to tell apart.
     static std::optional<std::vector<std::uint8_t>> readKeyFile(const std::filesystem::path& path);
+
+    // The payload's length for a key of `keySize` bytes and a text of `textSize` UTF-8 bytes.
+    static std::size_t payloadSize(std::size_t keySize, std::size_t textSize);
 
     // The payload's bytes; empty when the cipher refuses the key (a size other than 16, 24 or 32).
     static std::optional<std::vector<std::uint8_t>> encryptedPayload(std::span<const std::uint8_t> key,

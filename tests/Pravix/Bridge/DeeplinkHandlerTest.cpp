@@ -93,6 +93,20 @@ TEST_F(DeeplinkHandlerTest, TheFirstRowWhoseMatchTextOccursAnywhereWins) {
     EXPECT_EQ(DeeplinkHandler::commandTable().size(), 27u);
 }
 
+TEST_F(DeeplinkHandlerTest, TheMatchTextsFollowTheConfiguredBridgeHost) {
+    EXPECT_EQ(rowPath(bridgeURL("/settings")), "/settings");
+    AppConfig other;
+    other.bridgeHost = "other-bridge.example:8443";
+    setAppConfig(other);
+    EXPECT_EQ(rowPath("https://other-bridge.example:8443/settings"), "/settings");
+    EXPECT_EQ(rowPath(bridgeURL("/settings")), "(none)");
+    EXPECT_EQ(DeeplinkHandler::matchTexts().back(), "other-bridge.example:8443/create/");
+    auto home = shownScreen<HomeWVC>(appPage());
+    console->clear();
+    EXPECT_EQ(dispatch(home, "https://other-bridge.example:8443/nothing"), Policy::cancel);
+    EXPECT_EQ(dispatch(home, "https://other-bridge.example:8443/wellness/terms.php"), Policy::allow);
+}
+
 TEST_F(DeeplinkHandlerTest, OnlyTheLegalPagesAndForeignURLsAreAllowed) {
     auto home = shownScreen<HomeWVC>(appPage());
     for (const auto& row : DeeplinkHandler::commandTable()) {

@@ -1,6 +1,8 @@
 #include "Pravix/Bridge/PayloadEncryption.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,75 @@ TEST_F(KeyFileTest, TheFileIsReadByteForByte) {
     EXPECT_EQ(PayloadEncryption::readKeyFile(write("raw.pem", bytes)), bytes);
     EXPECT_EQ(PayloadEncryption::readKeyFile(write("empty.pem", {})), Bytes{});
     EXPECT_FALSE(PayloadEncryption::readKeyFile(folder.path() / "absent.pem"));
+}
+
+// The bytes are kept between reads; every way of changing the file must still show at the next read,
+// however soon it comes.
+TEST_F(KeyFileTest, AChangedFileIsReadAgainAtOnce) {
+    const auto path = folder.path() / "key.pem";
+    struct Change {
+        const char* how;
+        void (*apply)(const std::filesystem::path& file, const Bytes& bytes);
+    };
+    const auto writeInPlace = [](const std::filesystem::path& file, const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto replaceByRename = [](const std::filesystem::path& file, const Bytes& bytes) {
+        const auto fresh = file.parent_path() / "fresh.pem";
+        std::ofstream(fresh, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::rename(fresh, file);
+    };
+    const Change changes[] = {{"rewritten in place, same size", writeInPlace},
+                              {"replaced by a rename", replaceByRename}};
+    for (const Change& change : changes) {
+        write("key.pem", countingKey(32));
+        for (int round = 1; round <= 20; ++round) {
+            Bytes next(32, static_cast<std::uint8_t>(round));
+            ASSERT_TRUE(PayloadEncryption::readKeyFile(path));  // read, and perhaps kept
+            change.apply(path, next);
+            EXPECT_EQ(PayloadEncryption::readKeyFile(path), next) << change.how << ", round " << round;
+        }
+    }
+    write("key.pem", countingKey(16));
+    EXPECT_EQ(PayloadEncryption::readKeyFile(path), countingKey(16)) << "another size";
+    std::filesystem::remove(path);
+    EXPECT_FALSE(PayloadEncryption::readKeyFile(path)) << "removed";
+}
+
+TEST_F(KeyFileTest, AKeyReadLongAfterItsLastChangeIsKeptAndStillFollowsChanges) {
+    // A key file as the app meets it: written long before the first message.
+    const auto path = write("key.pem", countingKey(32));
+    const auto old = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, old);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the clock tick of that change
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PayloadEncryption::readKeyFile(path), countingKey(32));
+    }
+    const Bytes next(32, 0x5a);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(reinterpret_cast<const char*>(next.data()), static_cast<std::streamsize>(next.size()));
+    std::filesystem::last_write_time(path, old);  // even with the old modification time put back
+    EXPECT_EQ(PayloadEncryption::readKeyFile(path), next);
+}
+
+TEST(PayloadEncryptionTest, EachKeyGetsItsOwnPayloadWhenKeysAlternate) {
+    // The cipher and MAC kept for the last key must never serve another one.
+    const Bytes first = countingKey(32);
+    Bytes second = countingKey(32);
+    second[31] ^= 1;
+    const auto expectedFirst = PayloadEncryption::encryptedPayloadBase64(first, "hello");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PayloadEncryption::encryptedPayloadBase64(first, "hello"), expectedFirst);
+        auto other = PayloadEncryption::encryptedPayload(second, "hello");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(Bytes(other->begin(), other->begin() + 32), second);
+        EXPECT_EQ(Bytes(other->begin() + 32, other->begin() + 64),
+                  platform::crypto::HmacSha256::compute(second, Bytes(other->begin() + 64, other->end())).value());
+    }
+    EXPECT_FALSE(PayloadEncryption::encryptedPayload(countingKey(20), "hello"));
+    EXPECT_EQ(PayloadEncryption::encryptedPayloadBase64(first, "hello"), expectedFirst);
 }
 
 }  // namespace
