@@ -15,6 +15,7 @@
 #include "Platform/WebKit/HeadlessWebEngine.h"
 #include "Platform/WebKit/WKDecisionHandler.h"
 #include "Platform/WebKit/WKWebView.h"
+#include "Pravix/Bridge/CommittedPageTrust.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/WebScreens/HomeWVC.h"
@@ -94,13 +95,19 @@ void appDispatch(benchmark::State& state) {
     g_main_context_iteration(nullptr, FALSE);
     HomeScreen home(page);
     const std::string url = regenerateURL();
+    // As the screen does: the page's trust is decided at its commit, each command asks who sent it.
+    pravix::CommittedPageTrust trust;
+    const auto pageURL = platform::foundation::URL::fileURLWithPath(page);
+    trust.pageCommitted(pageURL);
+    platform::webkit::WKFrameInfo mainFrame;
+    mainFrame.request = platform::webkit::URLRequest(pageURL);
     auto& queue = platform::dispatch::MainQueue::shared();
     std::size_t sinceFresh = 0;
     for (auto _ : state) {
         platform::webkit::WKDecisionHandler handler(url, [](platform::webkit::WKNavigationActionPolicy policy) {
             benchmark::DoNotOptimize(policy);
         });
-        pravix::DeeplinkHandler::shared().handleNavigation(home.screen, url, std::move(handler));
+        pravix::DeeplinkHandler::shared().handleNavigation(home.screen, url, std::move(handler), trust.senderOf(mainFrame));
         queue.drain();
         if (++sinceFresh == 100000) {
             state.PauseTiming();

@@ -3,7 +3,7 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/e2e/E2eTest.h"
-#include "tests/e2e/WindowDriver.h"
+#include "tests/e2e/DesktopUser.h"
 
 namespace pravix::e2e {
 namespace {
@@ -69,11 +69,10 @@ TEST_F(Features, APickedFavouriteOpensItsPageAndThePageGetsTheImage) {
 
     // The grid shows one cell at the top left of the sheet, under its bar: click there as a person
     // would, a little lower each time, until the favourites page opens.
-    WindowDriver driver;
-    ASSERT_TRUE(driver.connected()) << driver.problem();
-    ASSERT_TRUE(driver.findWindowOf(*session.appProcessId())) << driver.problem();
-    const auto window = driver.picture();
-    ASSERT_TRUE(window);
+    DesktopUser user;
+    ASSERT_TRUE(user.findWindow("com.dovrel.tessaly")) << "no window\n" << session.transcript();
+    const WindowPicture window = user.picture();
+    ASSERT_FALSE(window.empty());
     const auto favouritesPage = [&](std::chrono::milliseconds timeout) -> std::optional<PageReport> {
         const auto until = std::chrono::steady_clock::now() + timeout;
         do {
@@ -88,8 +87,8 @@ TEST_F(Features, APickedFavouriteOpensItsPageAndThePageGetsTheImage) {
         return std::nullopt;
     };
     std::optional<PageReport> loaded;
-    for (int y = window->height / 8; y < window->height / 2 && !loaded; y += window->height / 24) {
-        ASSERT_TRUE(driver.click(window->width / 6, y)) << driver.problem();
+    for (int y = window.height() / 8; y < window.height() / 2 && !loaded; y += window.height() / 24) {
+        user.click(window.width() / 6, y);
         loaded = favouritesPage(2000ms);
     }
     ASSERT_TRUE(loaded) << "the favourites page did not open\n" << session.transcript();

@@ -1,9 +1,7 @@
-// The settings screen in the real window: opened from the page, used with the mouse.
-#include <filesystem>
+// The settings screen in the real window: opened from the page, used with the mouse and the keyboard.
 #include <thread>
 
-#include "tests/e2e/E2eTest.h"
-#include "tests/e2e/WindowDriver.h"
+#include "tests/e2e/WindowTest.h"
 
 namespace pravix::e2e {
 namespace {
@@ -22,58 +20,81 @@ constexpr int firstIconY = listTop + 15 + 16;
 // Preferences, Language, two spacers, Rate us, Tell a friend, a spacer, Terms of use, then Privacy policy.
 constexpr int privacyPolicyY = listTop + 5 * rowHeight + 3 * spacerHeight + rowHeight / 2;
 
-bool isDark(const WindowPicture::Pixel& p) { return p.r < 40 && p.g < 40 && p.b < 40; }
+// The middle of the article screen's close control.
+constexpr int closeX = 340 + 18;
+constexpr int closeY = 50 + 18;
 
-// Where the test keeps its picture of the screen: beside the build's other outputs.
-std::filesystem::path pictureFolder() {
-    const std::filesystem::path folder = PRAVIX_E2E_PICTURES_DIR;
-    std::filesystem::create_directories(folder);
-    return folder;
+bool isDark(const Rgb& p) { return p.r < 40 && p.g < 40 && p.b < 40; }
+
+// The settings list shows: the first row's icon backing is there.
+bool settingsShown(const WindowPicture& picture) {
+    return isDark(picture.at(firstIconX - 12, firstIconY)) && isDark(picture.at(firstIconX + 12, firstIconY));
 }
 
-using SettingsScreen = E2eTest;
+// A sheet leaves a strip of the page above it, dimmed.
+bool sheetShown(const WindowPicture& picture) {
+    const Rgb strip = picture.at(picture.width() / 2, 4);
+    return strip.r < 215 && strip.r > 120;
+}
 
-TEST_F(SettingsScreen, OpensFromThePageAndItsPrivacyRowShowsTheLegalPage) {
+using SettingsScreen = WindowTest;
+
+TEST_F(SettingsScreen, OpensFromThePageItsPrivacyRowShowsTheLegalPageAndEscapeClosesIt) {
+    session.seedFirstRunAnswers("com.dovrel.tessaly");
     session.setPlan({{"anime-pixmo-prompt", json::array({{{"click", "settings"}}})}});
-    launch("com.dovrel.tessaly");
+    open("com.dovrel.tessaly");
     expectLoaded("anime-pixmo-prompt");
     ASSERT_TRUE(session.waitForLine("/settings")) << session.transcript();
 
-    WindowDriver driver;
-    ASSERT_TRUE(driver.connected()) << driver.problem();
-    ASSERT_TRUE(driver.findWindowOf(*session.appProcessId())) << driver.problem();
-
-    // The sheet is up once the first row's icon shows on its black backing.
-    bool up = false;
-    for (int attempt = 0; attempt < 150 && !up; ++attempt) {
-        const auto strip = driver.picture(firstIconX - 12, firstIconY, 25, 1);
-        up = strip && isDark(strip->at(0, 0)) && isDark(strip->at(24, 0));
-        if (!up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(up) << "the settings list did not show\n" << session.transcript();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the last frame settle
-    const auto shown = driver.picture();
-    ASSERT_TRUE(shown);
-    const auto picture = pictureFolder() / "settings-screen.png";
-    EXPECT_TRUE(shown->save(picture)) << picture;
+    WindowPicture shown = user.waitForPicture(settingsShown);
+    keep(shown, "opened");
+    ASSERT_TRUE(settingsShown(shown)) << "the settings list did not show\n" << session.transcript();
+    std::this_thread::sleep_for(300ms);  // let the last frame settle
+    shown = user.picture();
+    const auto picture = DesktopUser::picturesFolder() / "settings-screen.png";
+    EXPECT_TRUE(shown.save(picture)) << picture;
     // The icon is drawn in white on its backing.
     int light = 0;
     for (int y = firstIconY - 10; y < firstIconY + 10; ++y) {
         for (int x = firstIconX - 10; x < firstIconX + 10; ++x) {
-            light += shown->at(x, y).r > 200 ? 1 : 0;
+            light += shown.at(x, y).r > 200 ? 1 : 0;
         }
     }
     EXPECT_GT(light, 20) << "the Preferences icon on its backing";
 
     const std::size_t before = session.reports().empty() ? 0 : session.reports().back().line;
-    ASSERT_TRUE(driver.click(195, privacyPolicyY)) << driver.problem();
+    user.click(195, privacyPolicyY);
     const auto line = session.waitForLine("\u2728https://bridge.pravix.invalid/wellness/privacy.php?", before);
     ASSERT_TRUE(line) << "the article screen did not load the privacy page\n" << session.transcript();
     EXPECT_TRUE(session.sawLine("/wellness/privacy.php?appname=com.dovrel.tessaly&apptitle="));
     EXPECT_TRUE(session.sawLine("&lang=en&"));
     EXPECT_FALSE(session.sawLine("/wellness/terms.php"));
+
+    // The legal page covers the window and closes on its own close control (the top right "\u2715"),
+    // not on Escape, which leaves the settings list; Escape then closes the list's sheet, which
+    // leaves the home page with nothing over it.
+    shown = user.waitForPicture([](const WindowPicture& p) { return !settingsShown(p); });
+    keep(shown, "legal-page");
+    // The close control shows (a custom button's title is white unless its scene gives a colour).
+    int dark = 0;
+    for (int y = closeY - 10; y < closeY + 10; ++y) {
+        for (int x = closeX - 10; x < closeX + 10; ++x) {
+            dark += isDark(shown.at(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 10) << "the legal page's close control cannot be seen";
+    user.key("Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(settingsShown(user.picture())) << "Escape closed a full-screen page";
+    user.click(closeX, closeY);
+    shown = user.waitForPicture(settingsShown);
+    keep(shown, "legal-page-closed");
+    ASSERT_TRUE(settingsShown(shown)) << "the settings list is not back\n" << session.transcript();
+    user.key("Escape");
+    shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p) && !settingsShown(p); });
+    keep(shown, "home-again");
+    EXPECT_FALSE(sheetShown(shown)) << "a sheet is still over the home page";
+    EXPECT_FALSE(settingsShown(shown)) << "the settings list is still there";
 }
 
 }  // namespace
