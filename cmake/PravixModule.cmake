@@ -32,6 +32,20 @@ function(pravix_keep_program_symbols_private)
   endforeach()
 endfunction()
 
+# pravix_programs_export_nothing(<imported target>...)
+# Programs that link these export none of their own symbols. Hidden inline functions are not
+# enough: an inline function that the C++ library declares without `inline` in its class (such as
+# std::filesystem::path::filename) keeps default visibility, and the linker exports the program's
+# copy whenever a loaded library, here JavaScriptCore, defines one too.
+function(pravix_programs_export_nothing)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_OPTIONS
+        "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ProgramExports.map")
+    endif()
+  endforeach()
+endfunction()
+
 function(pravix_sanitize target)
   if(PRAVIX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
