@@ -4,6 +4,9 @@
 // - every navigation is answered exactly once: allowed when it does not name the bridge host or
 //   selects one of the two legal pages, cancelled otherwise; the console shows "✨" + the URL
 //   first and the answer last;
+// - a sender that may not command (a page that is not the app's, a frame inside a page, a server's
+//   redirect) runs no command: a URL that selects a command is refused with one line naming the
+//   sender, and nothing else happens;
 // - a payload reader gives back the link or the image list that a page percent-encoded, and what
 //   it reads from any text reads back the same once written as a page would write it.
 #include <cstddef>
@@ -16,8 +19,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "Platform/Foundation/JsonSerialization.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/WebKit/WKDecisionHandler.h"
+#include "Pravix/Bridge/CommandSender.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
 #include "Pravix/Bridge/PayloadReaders.h"
 #include "Pravix/Shell/AppConfig.h"
@@ -67,8 +72,25 @@ void checkMatch(const std::string& url) {
     FUZZ_REQUIRE(DeeplinkHandler::matchingRow(url) == first);
 }
 
-void checkAnswer(const std::string& url) {
+// Senders that may not command: a page of another site, and a frame inside a page or a server's
+// redirect whatever page they name (the URL itself, which may well be the bridge host's).
+pravix::CommandSender refusedSender(const std::string& url, int kind) {
+    using Kind = pravix::CommandSender::Kind;
+    const auto page = platform::foundation::URL::fromString(url);
+    switch (kind) {
+    case 0:
+        return pravix::CommandSender::mainFrameOf(platform::foundation::URL::fromString("https://foreign.invalid/page"));
+    case 1:
+        return pravix::CommandSender(Kind::subframe, page);
+    default:
+        return pravix::CommandSender(Kind::redirect, page);
+    }
+}
+
+void checkAnswer(const std::string& url, int senderKind) {
     const std::string& host = pravix::appConfig().bridgeHost;
+    const pravix::CommandSender sender = refusedSender(url, senderKind);
+    FUZZ_REQUIRE(!sender.mayCommand());
     pravix::fuzz::QuietConsole console;
     int answers = 0;
     std::optional<webkit::WKNavigationActionPolicy> policy;
@@ -77,17 +99,26 @@ void checkAnswer(const std::string& url) {
             ++answers;
             policy = given;
         });
-        // No screen: the sender is nobody's page, so no command may run.
-        DeeplinkHandler::shared().handleNavigation(nullptr, url, handler);
+        // No screen either: nothing may reach one.
+        DeeplinkHandler::shared().handleNavigation(nullptr, url, handler, sender);
     }
     FUZZ_REQUIRE(answers == 1);
     const auto* row = DeeplinkHandler::matchingRow(url);
-    const bool allowed = url.find(host) == std::string::npos || (row != nullptr && row->action == nullptr);
+    const bool bridge = url.find(host) != std::string::npos;
+    const bool allowed = !bridge || (row != nullptr && row->action == nullptr);
     FUZZ_REQUIRE(*policy == (allowed ? webkit::WKNavigationActionPolicy::allow : webkit::WKNavigationActionPolicy::cancel));
     const auto lines = console.lines();
     FUZZ_REQUIRE(lines.size() >= 2);
     FUZZ_REQUIRE(lines.front() == "\u2728" + url);
     FUZZ_REQUIRE(lines.back() == (allowed ? "allow" : "cancel"));
+    // What ran: the refusal alone when a command was selected, nothing when none was.
+    if (bridge && row != nullptr && row->action != nullptr) {
+        FUZZ_REQUIRE(lines.size() == 4);
+        FUZZ_REQUIRE(lines[1] == "catch all");
+        FUZZ_REQUIRE(lines[2] == "refused page command from " + sender.description());
+    } else {
+        FUZZ_REQUIRE(lines.size() == (bridge ? 3u : 2u));
+    }
 }
 
 // A page writes its payload as encodeURIComponent(JSON.stringify(value)).
@@ -150,12 +181,13 @@ void checkReaders(const std::string& text, FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string raw(reinterpret_cast<const char*>(data), size);
     checkMatch(raw);
-    checkAnswer(raw);
+    checkAnswer(raw, static_cast<int>(size % 3));
 
     FuzzedDataProvider input(data, size);
+    const int senderKind = input.ConsumeIntegralInRange(0, 2);
     const std::string url = composedURL(input);
     checkMatch(url);
-    checkAnswer(url);
+    checkAnswer(url, senderKind);
 
     FuzzedDataProvider readerInput(data, size);
     checkReaders(raw, readerInput);
