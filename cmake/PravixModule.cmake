@@ -102,8 +102,22 @@ function(pravix_test name)
   include(GoogleTest)
   # Cases are listed by their names alone (every parameterised suite has a name generator), never
   # with a printout of their parameter values.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "PRAVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PRAVIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
+  pravix_discovered_tests_environment(${name} "PRAVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "PRAVIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# pravix_discovered_tests_environment(<test target> NAME=VALUE...)
+# Sets the environment of every test that gtest_discover_tests finds in <test target>. Its
+# PROPERTIES option cannot carry a list: the list is split again on its way into the generated
+# script, so an ENVIRONMENT given there keeps its first variable only. This sets the whole list
+# after discovery instead, from a script CTest reads after the discovered tests' own.
+function(pravix_discovered_tests_environment target)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${file} "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${ARGN}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # Adds every direct subfolder of <dir> that holds a CMakeLists.txt.
