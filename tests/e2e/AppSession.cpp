@@ -100,7 +100,7 @@ bool AppSession::startEndpoints(const std::vector<std::string>& extraArguments) 
         return false;
     }
     const std::string prefix = "pravix-endpoints listening on http://127.0.0.1:";
-    auto line = endpoints_->waitForLine([&](const std::string& text) { return text.rfind(prefix, 0) == 0; }, 15s);
+    auto line = endpoints_->waitForLine([&](const std::string& text) { return text.rfind(prefix, 0) == 0; }, patience);
     if (!line) {
         problem_ = "the endpoint stand-in did not start:\n" + readFile(temp_.path() / "endpoints.err");
         return false;

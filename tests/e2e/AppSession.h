@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/Patience.h"
 #include "tests/support/TempDir.h"
 
 namespace pravix::e2e {
@@ -62,10 +63,10 @@ public:
 
     // Waits for the next report of that name at or after console line `from`.
     std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,
-                                            std::chrono::milliseconds timeout = 30s);
+                                            std::chrono::milliseconds timeout = patience);
     // Waits for a console line that contains `text`, at or after line `from`.
     std::optional<std::size_t> waitForLine(const std::string& text, std::size_t from = 0,
-                                           std::chrono::milliseconds timeout = 30s);
+                                           std::chrono::milliseconds timeout = patience);
     // Every report read so far, in order.
     std::vector<PageReport> reports();
     // Every line the app printed so far, and what it wrote to its standard error.

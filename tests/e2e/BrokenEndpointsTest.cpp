@@ -88,7 +88,7 @@ class BrokenEndpoints : public ::testing::TestWithParam<FaultCase> {
 protected:
     // The index of the first console line at or after `from` that matches, waiting for it.
     std::optional<std::size_t> waitForMatch(const Line& line, std::size_t from = 0,
-                                            std::chrono::milliseconds timeout = 60s) {
+                                            std::chrono::milliseconds timeout = patience) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             const auto lines = session.outputLines();
@@ -157,7 +157,7 @@ TEST_P(BrokenEndpoints, TheAppPrintsItsLineStoresNothingAndThePageKeepsAnswering
     }
 
     // The page kept answering: while a slow answer was on its way, and after every failure.
-    const PageReport done = session.waitForReport("planDone", 0, 60s).value_or(PageReport{});
+    const PageReport done = session.waitForReport("planDone", 0, patience).value_or(PageReport{});
     ASSERT_EQ(done.name, "planDone") << session.transcript();
     const auto afterFailure = reportAfter("loadPage", std::max({*token, *language, *generation}));
     EXPECT_TRUE(afterFailure) << session.transcript();

@@ -78,7 +78,7 @@ std::vector<std::string> DesktopUser::xdotool(const std::vector<std::string>& ar
     if (!process) {
         return {};
     }
-    process->waitForLine([](const std::string&) { return false; }, 10s);
+    process->waitForLine([](const std::string&) { return false; }, patience);
     process->stop();
     return process->lines();
 }
@@ -91,7 +91,7 @@ bool DesktopUser::findWindow(const std::string& titlePart, std::chrono::millisec
             windowId_ = found.front();
             window_ = std::strtoul(windowId_.c_str(), nullptr, 10);
             // Shown, and drawn at least once.
-            const auto first = waitForPicture([](const WindowPicture& p) { return !p.empty(); }, 10s);
+            const auto first = waitForPicture([](const WindowPicture& p) { return !p.empty(); });
             return !first.empty();
         }
         std::this_thread::sleep_for(200ms);
@@ -158,6 +158,19 @@ WindowPicture DesktopUser::picture() const {
     }
     XDestroyImage(image);
     return WindowPicture(attributes.width, attributes.height, std::move(pixels));
+}
+
+std::optional<Rgb> DesktopUser::pixel(int x, int y) const {
+    if (display_ == nullptr || window_ == 0 || x < 0 || y < 0) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(displayOf(display_), window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    const unsigned long word = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return Rgb{static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff), static_cast<int>(word & 0xff)};
 }
 
 WindowPicture DesktopUser::waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/Patience.h"
+
 namespace pravix::e2e {
 
 using namespace std::chrono_literals;
@@ -51,7 +53,7 @@ public:
     DesktopUser& operator=(const DesktopUser&) = delete;
 
     // Waits for the visible window whose title contains `titlePart`; false when none comes.
-    bool findWindow(const std::string& titlePart, std::chrono::milliseconds timeout = 30s);
+    bool findWindow(const std::string& titlePart, std::chrono::milliseconds timeout = patience);
 
     void click(int x, int y);
     // Turns the wheel `steps` notches down (negative: up) with the pointer at (x, y).
@@ -63,9 +65,12 @@ public:
     void resize(int width, int height);
 
     WindowPicture picture() const;
+    // One point of the window, read alone: fast enough to follow an animation frame by frame.
+    // Nothing when the window does not show.
+    std::optional<Rgb> pixel(int x, int y) const;
     // Takes pictures until `wanted` holds for one (returned) or `timeout` passes (the last one).
     WindowPicture waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,
-                                 std::chrono::milliseconds timeout = 15s) const;
+                                 std::chrono::milliseconds timeout = patience) const;
 
     // Where the tests' pictures go: "e2e-pictures" in the build folder.
     static std::filesystem::path picturesFolder();

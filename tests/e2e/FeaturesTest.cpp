@@ -67,29 +67,32 @@ TEST_F(Features, APickedFavouriteOpensItsPageAndThePageGetsTheImage) {
     launch("com.dovrel.tessaly");
     ASSERT_TRUE(session.waitForLine("favourites [Pravix.FavouritesEntity] true")) << session.transcript();
 
-    // The grid shows one cell at the top left of the sheet, under its bar: click there as a person
-    // would, a little lower each time, until the favourites page opens.
+    // The grid shows one cell at the top left of the sheet, under its bar, with the stand-in's
+    // sample image 3 (plain orange) in it: once it shows, click it as a person would.
     DesktopUser user;
     ASSERT_TRUE(user.findWindow("com.dovrel.tessaly")) << "no window\n" << session.transcript();
-    const WindowPicture window = user.picture();
-    ASSERT_FALSE(window.empty());
-    const auto favouritesPage = [&](std::chrono::milliseconds timeout) -> std::optional<PageReport> {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        do {
-            for (const auto& report : session.reports()) {
-                if (report.name == "loaded" && report.detail.is_object() &&
-                    report.detail.value("page", "") == "anime-pixmo-favpage") {
-                    return report;
-                }
-            }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return std::nullopt;
+    const Rgb sample{0xf5, 0xa6, 0x23};
+    const auto cellTop = [&](const WindowPicture& picture) {
+        for (int y = 60; y < picture.height() / 2; ++y) {
+            if (near(picture.at(picture.width() / 6, y), sample, 30)) return y;
+        }
+        return -1;
     };
+    // A sheet leaves a strip of the page above it, dimmed.
+    const auto sheetShown = [](const WindowPicture& p) { return p.at(p.width() / 2, 4).r < 215 && p.at(p.width() / 2, 4).r > 120; };
+    const WindowPicture grid = user.waitForPicture([&](const WindowPicture& p) { return sheetShown(p) && cellTop(p) > 0; });
+    ASSERT_GT(cellTop(grid), 0) << "the grid shows no cell with the image\n" << session.transcript();
+    user.click(grid.width() / 6, cellTop(grid) + 10);
     std::optional<PageReport> loaded;
-    for (int y = window.height() / 8; y < window.height() / 2 && !loaded; y += window.height() / 24) {
-        user.click(window.width() / 6, y);
-        loaded = favouritesPage(2000ms);
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!loaded && std::chrono::steady_clock::now() < until) {
+        for (const auto& report : session.reports()) {
+            if (report.name == "loaded" && report.detail.is_object() &&
+                report.detail.value("page", "") == "anime-pixmo-favpage") {
+                loaded = report;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(loaded) << "the favourites page did not open\n" << session.transcript();
 
@@ -122,7 +125,8 @@ TEST_F(Features, RecipeGeneratedFromThePageIsHandedBackAndStored) {
 
     // The app stores the recipe once the page has taken it.
     std::vector<json> stored;
-    for (int attempt = 0; attempt < 100 && stored.empty(); ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (stored.empty() && std::chrono::steady_clock::now() < until) {
         stored = storedRecords(session.dataDirectory(), variant, "ai-recipes");
         if (stored.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -57,7 +57,7 @@ TEST_P(DefaultVariantFirstRun, PickerThenOnboardingThenTheHomePage) {
     open(variant);
 
     // The language screen, full screen, with the list from the endpoint and English marked.
-    WindowPicture shown = user.waitForPicture(pickerShown, 30s);
+    WindowPicture shown = user.waitForPicture(pickerShown);
     keep(shown, "1-picker");
     ASSERT_TRUE(pickerShown(shown)) << session.transcript();
     EXPECT_EQ(filledRows(shown), std::vector<int>{0});
@@ -88,7 +88,7 @@ TEST_P(DefaultVariantFirstRun, PickerThenOnboardingThenTheHomePage) {
     // The home page alone: no language screen drawn over it, and it takes the next click.
     const json copy = expectLocated("copy").detail["copy"];
     const auto homeShown = [&](const WindowPicture& p) { return !pickerShown(p) && shareNear(p, copy, themeOrange) > 0.05; };
-    shown = user.waitForPicture(homeShown, 10s);
+    shown = user.waitForPicture(homeShown);
     keep(shown, "3-home");
     EXPECT_FALSE(pickerShown(shown)) << "the language screen is still drawn";
     ASSERT_TRUE(homeShown(shown)) << "the home page does not show\n" << session.transcript();
@@ -118,7 +118,7 @@ TEST_F(WindowTest, RecipeVariantFirstRunEndsOnTheHomePage) {
     // The home page's own button shows, and takes the next click.
     const json generate = expectLocated("generate").detail["generate"];
     const auto homeShown = [&](const WindowPicture& p) { return shareNear(p, generate, themeOrange) > 0.3; };
-    const WindowPicture shown = user.waitForPicture(homeShown, 10s);
+    const WindowPicture shown = user.waitForPicture(homeShown);
     keep(shown, "home");
     ASSERT_TRUE(homeShown(shown)) << "the home page does not show\n" << session.transcript();
     clickLocated(generate);

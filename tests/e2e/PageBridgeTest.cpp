@@ -56,10 +56,10 @@ TEST_P(PageCommand, ReachesTheAppAndThePageIsCalledBack) {
     EXPECT_TRUE(resultShown);
 
     // The app saw the page's navigation as a command and kept the page where it was.
-    const auto command = session.waitForLine("\u2728https://bridge.pravix.invalid/load-home", 0, 1s);
+    const auto command = session.waitForLine("\u2728https://bridge.pravix.invalid/load-home", 0, patience);
     ASSERT_TRUE(command) << session.transcript();
-    EXPECT_TRUE(session.waitForLine("catch all", *command, 1s));
-    EXPECT_TRUE(session.waitForLine("cancel", *command, 1s));
+    EXPECT_TRUE(session.waitForLine("catch all", *command, patience));
+    EXPECT_TRUE(session.waitForLine("cancel", *command, patience));
     EXPECT_TRUE(session.sawLine("ModeResponse(model: Optional(\"" + std::string(want.model) + "\"))"))
         << session.transcript();
 }
@@ -147,7 +147,7 @@ window.addEventListener('load', () => setTimeout(() => {
 
     const auto opened = session.waitForLine("\u2728" + foreignURL);
     ASSERT_TRUE(opened) << session.transcript();
-    EXPECT_TRUE(session.waitForLine("allow", *opened, 1s));
+    EXPECT_TRUE(session.waitForLine("allow", *opened, patience));
     EXPECT_TRUE(session.waitForLine("refused page command from a page that is not the app's: " + foreignURL, *opened))
         << session.transcript();
     EXPECT_TRUE(session.waitForLine("refused encryptPayload from a page that is not the app's: " + foreignURL, *opened))

@@ -46,21 +46,23 @@ TEST_F(SettingsScreen, OpensFromThePageItsPrivacyRowShowsTheLegalPageAndEscapeCl
     expectLoaded("anime-pixmo-prompt");
     ASSERT_TRUE(session.waitForLine("/settings")) << session.transcript();
 
-    WindowPicture shown = user.waitForPicture(settingsShown);
+    // The list shows, with the first row's icon drawn in white on its backing.
+    const auto iconShown = [](const WindowPicture& p) {
+        int light = 0;
+        for (int y = firstIconY - 10; y < firstIconY + 10; ++y) {
+            for (int x = firstIconX - 10; x < firstIconX + 10; ++x) {
+                light += p.at(x, y).r > 200 ? 1 : 0;
+            }
+        }
+        return light > 20;
+    };
+    WindowPicture shown = user.waitForPicture([&](const WindowPicture& p) { return settingsShown(p) && iconShown(p); });
     keep(shown, "opened");
     ASSERT_TRUE(settingsShown(shown)) << "the settings list did not show\n" << session.transcript();
-    std::this_thread::sleep_for(300ms);  // let the last frame settle
-    shown = user.picture();
+    EXPECT_TRUE(iconShown(shown)) << "the Preferences icon on its backing";
+    // The icon shows where the sheet comes to rest: this is the finished screen.
     const auto picture = DesktopUser::picturesFolder() / "settings-screen.png";
     EXPECT_TRUE(shown.save(picture)) << picture;
-    // The icon is drawn in white on its backing.
-    int light = 0;
-    for (int y = firstIconY - 10; y < firstIconY + 10; ++y) {
-        for (int x = firstIconX - 10; x < firstIconX + 10; ++x) {
-            light += shown.at(x, y).r > 200 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(light, 20) << "the Preferences icon on its backing";
 
     const std::size_t before = session.reports().empty() ? 0 : session.reports().back().line;
     user.click(195, privacyPolicyY);

@@ -43,7 +43,7 @@ protected:
 TEST_F(SignUp, GoogleStoresTheUserAndWritesTheProfile) {
     session.setPlan({{"onboarding", json::array({{{"click", "googleSignup"}}})}});
     ASSERT_TRUE(session.launch(variant)) << session.problem();
-    ASSERT_TRUE(session.waitForLine(written, 0, 60s)) << session.transcript();
+    ASSERT_TRUE(session.waitForLine(written, 0, patience)) << session.transcript();
     session.stopApp();
 
     platform::foundation::UserDefaults defaults(session.dataDirectory(), variant);
@@ -64,8 +64,8 @@ TEST_F(SignUp, AppleClicksTheLaunchButtonOnceAndTheNextPageQueryCarriesTheUserId
     session.setPlan({{"onboarding", json::array({{{"click", "appleSignup"}},
                                                  {{"waitFor", "launchScreenBtn"}, {"timeout", 60000}}})}});
     ASSERT_TRUE(session.launch(variant)) << session.problem();
-    ASSERT_TRUE(session.waitForReport("planDone", 0, 90s)) << session.transcript();
-    ASSERT_TRUE(session.waitForLine(written, 0, 30s)) << session.transcript();
+    ASSERT_TRUE(session.waitForReport("planDone", 0, patience)) << session.transcript();
+    ASSERT_TRUE(session.waitForLine(written, 0, patience)) << session.transcript();
     EXPECT_EQ(reportsNamed("launchScreenBtn"), 1u) << session.transcript();
     session.stopApp();
 
@@ -79,7 +79,7 @@ TEST_F(SignUp, AppleClicksTheLaunchButtonOnceAndTheNextPageQueryCarriesTheUserId
     // The next launch loads the onboarding page again, now with the user's id in its query.
     session.setPlan(json::object());
     ASSERT_TRUE(session.launch(variant)) << session.problem();
-    const auto loaded = session.waitForReport("loaded", 0, 60s);
+    const auto loaded = session.waitForReport("loaded", 0, patience);
     ASSERT_TRUE(loaded) << session.transcript();
     const std::string search = loaded->detail.value("search", "");
     EXPECT_NE(search.find("uid=" + appleId), std::string::npos) << search;
