@@ -146,7 +146,9 @@ TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
 
     // The point is read as fast as the X server answers, so every frame the app draws is seen,
     // however slowly a loaded machine lets the app go: first until the box shows, then until it
-    // has gone. How long each takes is the app's business, not the test's.
+    // has gone. How long each takes is the app's business, not the test's. A machine so loaded that
+    // the app draws no frame during a whole fade hides it; the page's button is pressed again then
+    // (a few times at most), and one toast must be seen to fade.
     std::vector<int> seen;  // red level at the point, in the order the frames came
     const auto sampleUntil = [&](const std::function<bool(int)>& done) {
         const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -159,20 +161,28 @@ TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
         }
         return false;
     };
-    clickLocated(copy);
-    const bool drawn = sampleUntil([](int level) { return level < 100; });
-    keep(user.picture(), "toast");
+    std::string levels;  // what each toast showed, for the failure message
+    bool faded = false;
+    for (int toast = 0; toast < 5 && !faded; ++toast) {
+        seen.clear();
+        clickLocated(copy);
+        const bool drawn = sampleUntil([](int level) { return level < 100; });
+        if (toast == 0) keep(user.picture(), "toast");
+        ASSERT_TRUE(drawn) << "the toast's box was never drawn\n" << session.transcript();
+        const std::size_t first = seen.size() - 1;
+        const bool gone = sampleUntil([&](int level) { return std::abs(level - page.r) <= 12; });
+        if (toast == 0) keep(user.picture(), "toast-gone");
+        ASSERT_TRUE(gone) << "the toast is still there";
+        // It fades: lighter and lighter, through shades between the box and the page.
+        faded = std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(first), seen.end(),
+                            [&](int level) { return level > 110 && level < page.r - 30; });
+        levels += "\n toast " + std::to_string(toast + 1) + ":";
+        for (std::size_t i = first; i < seen.size(); ++i) {
+            if (i == first || seen[i] != seen[i - 1]) levels += " " + std::to_string(seen[i]);
+        }
+    }
     ASSERT_TRUE(session.waitForLine("bridge.pravix.invalid/copy/")) << session.transcript();
-    ASSERT_TRUE(drawn) << "the toast's box was never drawn";
-    const std::size_t first = seen.size() - 1;
-    const bool gone = sampleUntil([&](int level) { return std::abs(level - page.r) <= 12; });
-    keep(user.picture(), "toast-gone");
-    EXPECT_TRUE(gone) << "the toast is still there";
-    // It fades: lighter and lighter, through shades between the box and the page.
-    const bool between =
-        std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(first), seen.end(),
-                    [&](int level) { return level > 110 && level < page.r - 30; });
-    EXPECT_TRUE(between) << "the toast vanished without fading";
+    EXPECT_TRUE(faded) << "the toast vanished without fading; levels seen from the box on:" << levels;
 }
 
 }  // namespace
