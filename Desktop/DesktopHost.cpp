@@ -102,7 +102,9 @@ void DesktopHost::install()
         [](const platform::foundation::URL& url) { gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString()); });
     platform::audiotoolbox::SystemSounds::shared().setPlayer([](platform::audiotoolbox::SystemSoundID) { gtkcompat::beep(); });
     platform::openidconnect::AuthorizationBrowser::setOpener(
-        [](const std::string& url) { return SignInBrowser::show(url, activeWindow()); });
+        [](const platform::openidconnect::AuthorizationPage& page) -> std::optional<platform::openidconnect::PageCloser> {
+            return SignInBrowser::show(page, activeWindow());
+        });
     // Web and mail links go to the desktop's handlers; the phone's own schemes (its settings,
     // its store) have nothing to open them here.
     uikit::UIApplication::shared().setURLHandlers(isWebOrMailURL, [](const std::string& url) {

@@ -11,6 +11,7 @@ constexpr const char* style =
     "main{max-width:420px;margin:40px auto;background:#fff;border-radius:14px;padding:22px;"
     "box-shadow:0 2px 8px rgba(0,0,0,.1)}h1{font-size:20px;margin:0 0 4px}p{color:#6e6e73;margin:0 0 14px}"
     "label{display:block;font-size:13px;color:#6e6e73;margin:10px 0 3px}"
+    ".hint{font-size:12px;color:#6e6e73;margin:3px 0 0}"
     "input[type=text],input[type=email]{width:100%;box-sizing:border-box;font:inherit;padding:8px;"
     "border:1px solid #d8d8dc;border-radius:8px}.pictures{display:flex;flex-wrap:wrap;gap:8px}"
     ".pictures label{margin:0;color:inherit}.pictures img{width:48px;height:48px;border-radius:50%;"
@@ -27,7 +28,8 @@ std::string authorizationPage(const std::string& providerName, const std::string
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>Sign in with " + htmlEscaped(providerName) + "</title><style>" + style +
                        "</style></head><body><main><h1>Sign in with " + htmlEscaped(providerName) +
-                       "</h1><p>A local test provider: type who you are and approve.</p>"
+                       "</h1><p>This machine's stand-in for the sign-in service: type who you are, then approve or "
+                       "cancel.</p>"
                        "<form method=\"post\" action=\"" + htmlEscaped(action) + "\">";
     for (const char* name : {"response_type", "client_id", "redirect_uri", "scope", "state", "nonce",
                              "code_challenge", "code_challenge_method"}) {
@@ -38,8 +40,10 @@ std::string authorizationPage(const std::string& providerName, const std::string
     html += "<label for=\"name\">Name</label><input type=\"text\" id=\"name\" name=\"name\" autocomplete=\"off\">"
             "<label for=\"email\">E-mail</label><input type=\"email\" id=\"email\" name=\"email\" "
             "autocomplete=\"off\">"
-            "<label for=\"account\">Account (optional; the same account is the same user, the e-mail "
-            "stands in when empty)</label><input type=\"text\" id=\"account\" name=\"account\" autocomplete=\"off\">";
+            "<label for=\"account\">Account (optional)</label><input type=\"text\" id=\"account\" "
+            "name=\"account\" autocomplete=\"off\"><div class=\"hint\">The same account always gets the same user "
+            "id. Empty: the e-mail is the account, else the name. To come back as a user without sharing a name or an "
+            "e-mail, type only their account or e-mail here.</div>";
     if (!pictures.empty()) {
         html += "<label>Profile image</label><div class=\"pictures\"><label><input type=\"radio\" name=\"picture\" "
                 "value=\"\" checked> none</label>";

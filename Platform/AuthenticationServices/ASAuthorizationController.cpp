@@ -18,6 +18,12 @@ bool asks(const ASAuthorizationAppleIDRequest& request, ASAuthorizationScope sco
            request.requestedScopes.end();
 }
 
+// The Apple sign-in whose page is shown; one at a time, as the sheet is.
+std::weak_ptr<platform::openidconnect::AuthorizationFlow>& currentSignIn() {
+    static std::weak_ptr<platform::openidconnect::AuthorizationFlow> flow;
+    return flow;
+}
+
 ASAuthorizationError errorFor(const SignInError& error) {
     switch (error.kind) {
         case SignInError::Kind::cancelled:
@@ -73,7 +79,10 @@ void ASAuthorizationController::performRequests() {
         scopes.push_back("email");
     }
     const auto& settings = ASAuthorizationAppleIDProvider::settings();
-    platform::openidconnect::AuthorizationFlow::start(
+    if (auto waiting = currentSignIn().lock()) {
+        waiting->cancel();
+    }
+    currentSignIn() = platform::openidconnect::AuthorizationFlow::start(
         {settings.issuer, settings.clientId}, scopes,
         [self = shared_from_this(), request](platform::openidconnect::SignInResult result) {
             if (result.error) {

@@ -28,7 +28,8 @@ public:
     const std::vector<std::shared_ptr<ASAuthorizationRequest>>& authorizationRequests() const { return requests_; }
 
     // Asks the presentation-context provider for its window, then signs in. A controller that is
-    // already performing ignores the call.
+    // already performing ignores the call; a sign-in of another controller still waiting ends as
+    // cancelled (one sign-in page at a time, as one sheet).
     void performRequests();
 
     explicit ASAuthorizationController(std::vector<std::shared_ptr<ASAuthorizationRequest>> authorizationRequests);

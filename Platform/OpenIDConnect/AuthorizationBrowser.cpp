@@ -19,11 +19,11 @@ void AuthorizationBrowser::setOpener(Opener opener) { installed() = std::move(op
 
 bool AuthorizationBrowser::hasOpener() { return static_cast<bool>(installed()); }
 
-bool AuthorizationBrowser::open(const std::string& url, Followed followed) {
+std::optional<PageCloser> AuthorizationBrowser::open(const AuthorizationPage& page, Followed followed) {
     if (installed()) {
-        return installed()(url);
+        return installed()(page);
     }
-    platform::net::HTTPRequest request = platform::net::HTTPRequest::get(url);
+    platform::net::HTTPRequest request = platform::net::HTTPRequest::get(page.url);
     request.timeout = std::chrono::seconds(30);
     platform::net::HTTPClient::shared().send(
         std::move(request), [followed = std::move(followed)](platform::net::HTTPResult<platform::net::HTTPResponse> result) {
@@ -37,7 +37,7 @@ bool AuthorizationBrowser::open(const std::string& url, Followed followed) {
                 followed("the provider's page asks for a person, and this run opens no browser");
             }
         });
-    return true;
+    return PageCloser();
 }
 
 }  // namespace platform::openidconnect

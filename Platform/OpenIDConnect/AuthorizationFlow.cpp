@@ -175,15 +175,27 @@ void AuthorizationFlow::discovered(const Endpoints& endpoints) {
                                          {"nonce", nonce_},
                                          {"code_challenge", Pkce::challengeFor(verifier_)},
                                          {"code_challenge_method", "S256"}});
-    const bool shown = AuthorizationBrowser::open(url, [weak](std::string problem) {
+    const auto waiting = [weak] {
         auto self = weak.lock();
-        if (self && !self->finished() && !self->redirectReached_) {
-            self->fail(SignInError::Kind::failed, "The sign-in failed: " + problem + ".");
-        }
-    });
+        return self && !self->finished() && !self->redirectReached_ ? self : nullptr;
+    };
+    auto shown = AuthorizationBrowser::open(
+        {url,
+         [waiting] {
+             if (auto self = waiting()) {
+                 self->cancel();
+             }
+         }},
+        [waiting](std::string problem) {
+            if (auto self = waiting()) {
+                self->fail(SignInError::Kind::failed, "The sign-in failed: " + problem + ".");
+            }
+        });
     if (!shown) {
         fail(SignInError::Kind::failed, "The sign-in failed: no browser could show the sign-in page.");
+        return;
     }
+    closePage_ = std::move(*shown);
 }
 
 void AuthorizationFlow::answered(std::map<std::string, std::string> answer) {
@@ -263,6 +275,10 @@ void AuthorizationFlow::finish(SignInResult result) {
     completion_ = nullptr;
     if (redirect_) {
         MainQueue::shared().asyncAfter(redirectGraceSeconds, [redirect = std::move(redirect_)] {});
+    }
+    // A page that never came back (a newer sign-in, no answer in time) would wait for nothing.
+    if (PageCloser close = std::move(closePage_); close && !redirectReached_) {
+        close();
     }
     MainQueue::shared().async([completion = std::move(completion), result = std::move(result)]() mutable {
         completion(std::move(result));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/OpenIDConnect/AuthorizationBrowser.h"
 #include "Platform/OpenIDConnect/IdTokenClaims.h"
 #include "Platform/OpenIDConnect/SignInError.h"
 
@@ -38,7 +39,9 @@ struct SignInResult {
 // before any claim is used. Providers must be https, or http on the loopback host.
 //
 // The flow keeps itself alive until it has answered. The completion runs once, on the main queue,
-// never inside start(). A sign-in that gets no answer within `timeoutSeconds` fails.
+// never inside start(). A sign-in that gets no answer within `timeoutSeconds` fails; one whose
+// page the person closes is cancelled; a page still shown when the sign-in ends another way is
+// taken away.
 class AuthorizationFlow : public std::enable_shared_from_this<AuthorizationFlow> {
 public:
     using Completion = std::function<void(SignInResult)>;
@@ -81,6 +84,7 @@ private:
     std::string tokenEndpoint_;
     std::string keysEndpoint_;
     std::shared_ptr<LoopbackRedirect> redirect_;
+    PageCloser closePage_;
     bool redirectReached_ = false;
 };
 

@@ -83,6 +83,73 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
     return child;
 }
 
+namespace fs = std::filesystem;
+
+// Sets the mode of every folder and file under `root` (itself included), and hands them to
+// `account` when it is another user's.
+bool setModes(const fs::path& root, fs::perms folders, fs::perms files, const Account& account) {
+    std::error_code ec;
+    const auto apply = [&](const fs::path& path, bool folder) {
+        fs::permissions(path, folder ? folders : files, fs::perm_options::replace, ec);
+        return !ec && (!account.drop || ::lchown(path.c_str(), account.uid, account.gid) == 0);
+    };
+    if (!apply(root, true)) {
+        return false;
+    }
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!apply(it->path(), it->is_directory(ec))) {
+            return false;
+        }
+    }
+    return !ec;
+}
+
+constexpr fs::perms readableFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms readableFile = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read;
+
+// The fresh cluster folder of the installed server's version kept in the build folder, so that a
+// test process copies it instead of running initdb (several times slower); empty without one.
+fs::path templateFolder(const fs::path& programs) {
+#ifdef PRAVIX_TEST_POSTGRES_TEMPLATES
+    return fs::path(PRAVIX_TEST_POSTGRES_TEMPLATES) / programs.parent_path().filename();
+#else
+    (void)programs;
+    return {};
+#endif
+}
+
+// A private copy of the template at `data`, owned by `account`.
+bool copyTemplate(const fs::path& templ, const fs::path& data, const Account& account) {
+    std::error_code ec;
+    if (!fs::exists(templ / "PG_VERSION", ec)) {
+        return false;
+    }
+    fs::copy(templ, data, fs::copy_options::recursive, ec);
+    if (ec || !setModes(data, fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_write, account)) {
+        fs::remove_all(data, ec);
+        return false;
+    }
+    return true;
+}
+
+// Keeps a copy of the new cluster folder `data` as the template, readable by every test user,
+// unless another process was quicker. Best effort: without it the next process runs initdb again.
+void keepAsTemplate(const fs::path& data, const fs::path& templ) {
+    std::error_code ec;
+    fs::create_directories(templ.parent_path(), ec);
+    const fs::path partial = templ.string() + ".partial-" + std::to_string(::getpid());
+    fs::copy(data, partial, fs::copy_options::recursive, ec);
+    if (!ec && setModes(partial, readableFolder, readableFile, Account{})) {
+        fs::rename(partial, templ, ec);  // fails when another process has kept one meanwhile
+        if (!ec) {
+            return;
+        }
+    }
+    fs::remove_all(partial, ec);
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -92,11 +159,9 @@ std::string readFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<TestPostgres> TestPostgres::start(std::string& problem, bool& unavailable) {
-    unavailable = false;
+std::unique_ptr<TestPostgres> TestPostgres::start(std::string& problem) {
     const auto programs = serverPrograms();
     if (programs.empty()) {
-        unavailable = true;
         problem = "no PostgreSQL server under /usr/lib/postgresql (Debian package postgresql; scripts/install-deps.sh "
                   "installs it)";
         return nullptr;
@@ -125,16 +190,24 @@ std::unique_ptr<TestPostgres> TestPostgres::start(std::string& problem, bool& un
     }
     const auto folder = cluster->folder_;
     const auto log = folder / "server.log";
+    const auto data = folder / "data";
 
-    const pid_t initdb = spawn({(programs / "initdb").string(), "-D", (folder / "data").string(), "-U", "postgres",
-                                "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
-                               folder, log, account);
     int status = 0;
-    if (initdb < 0 || ::waitpid(initdb, &status, 0) != initdb || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        problem = "initdb failed:\n" + readFile(log);
-        return nullptr;
+    const fs::path templ = templateFolder(programs);
+    if (templ.empty() || !copyTemplate(templ, data, account)) {
+        // Small WAL segments keep the folder (and so the template's copies) small.
+        const pid_t initdb = spawn({(programs / "initdb").string(), "-D", data.string(), "-U", "postgres", "-A", "trust",
+                                    "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions", "--wal-segsize=1"},
+                                   folder, log, account);
+        if (initdb < 0 || ::waitpid(initdb, &status, 0) != initdb || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            problem = "initdb failed:\n" + readFile(log);
+            return nullptr;
+        }
+        if (!templ.empty()) {
+            keepAsTemplate(data, templ);
+        }
     }
-    cluster->server_ = spawn({(programs / "postgres").string(), "-D", (folder / "data").string(), "-k",
+    cluster->server_ = spawn({(programs / "postgres").string(), "-D", data.string(), "-k",
                               folder.string(), "-p", "5432", "-c", "listen_addresses=", "-c", "fsync=off", "-c",
                               "full_page_writes=off", "-c", "synchronous_commit=off"},
                              folder, log, account);
@@ -160,18 +233,16 @@ std::unique_ptr<TestPostgres> TestPostgres::start(std::string& problem, bool& un
     return cluster;
 }
 
-TestPostgres* TestPostgres::shared(std::string& problem, bool& unavailable) {
+TestPostgres* TestPostgres::shared(std::string& problem) {
     static std::string firstProblem;
-    static bool firstUnavailable = false;
-    static std::unique_ptr<TestPostgres> cluster = start(firstProblem, firstUnavailable);
+    static std::unique_ptr<TestPostgres> cluster = start(firstProblem);
     problem = firstProblem;
-    unavailable = firstUnavailable;
     return cluster.get();
 }
 
 TestPostgres::~TestPostgres() {
     if (server_ > 0) {
-        ::kill(server_, SIGINT);  // fast shutdown
+        ::kill(server_, SIGQUIT);  // immediate shutdown: the folder goes with it
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (::waitpid(server_, &status, WNOHANG) == 0) {
@@ -190,7 +261,10 @@ TestPostgres::~TestPostgres() {
 }
 
 std::string TestPostgres::newDatabaseURL(std::string& problem) {
-    const std::string name = "pravix_test_" + std::to_string(++databases_);
+    if (databases_++ == 0) {
+        return url_;  // still empty: the first one needs no making
+    }
+    const std::string name = "pravix_test_" + std::to_string(databases_);
     PGconn* connection = PQconnectdb(("host=" + folder_.string() + " port=5432 user=postgres dbname=postgres").c_str());
     std::string url;
     if (PQstatus(connection) == CONNECTION_OK) {

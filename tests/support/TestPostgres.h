@@ -12,21 +12,23 @@ namespace pravix::test {
 // Debian's postgresql package (found under /usr/lib/postgresql/<version>/bin), listening only on
 // a Unix socket in a temporary folder, trusting local connections, without fsync. When the tests
 // run as root the cluster runs as the unprivileged user "nobody" (PostgreSQL refuses root). The
-// server is stopped and its folder removed with the object, and it also stops if the test process
-// dies. One cluster per test process is plenty: see shared().
+// first cluster made by a build is kept as a template in the build folder, which later clusters
+// copy instead of running initdb. The server is stopped and its folder removed with the object,
+// and it also stops if the test process dies. One cluster per test process is plenty: see shared().
 class TestPostgres {
 public:
-    // Starts a cluster; null with `problem` filled when it cannot (`unavailable` is set when the
-    // server programs are not installed at all).
-    static std::unique_ptr<TestPostgres> start(std::string& problem, bool& unavailable);
+    // Starts a cluster; null with `problem` filled when it cannot, the server programs not being
+    // installed included (the tests of the server engine then fail: they are never skipped).
+    static std::unique_ptr<TestPostgres> start(std::string& problem);
     // The cluster of this test process, started on first use (null after a failed start, with the
     // reason in `problem`).
-    static TestPostgres* shared(std::string& problem, bool& unavailable);
+    static TestPostgres* shared(std::string& problem);
     ~TestPostgres();
     TestPostgres(const TestPostgres&) = delete;
     TestPostgres& operator=(const TestPostgres&) = delete;
 
-    // A libpq URL of a new empty database of this cluster (each call makes another).
+    // A libpq URL of an empty database of this cluster, another at each call (the first is the
+    // cluster's own "postgres" database).
     std::string newDatabaseURL(std::string& problem);
     // The URL of the cluster's "postgres" database.
     const std::string& url() const { return url_; }

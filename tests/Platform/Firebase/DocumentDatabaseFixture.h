@@ -89,11 +89,7 @@ protected:
             return;
         }
         std::string problem;
-        bool unavailable = false;
-        auto* cluster = pravix::test::TestPostgres::shared(problem, unavailable);
-        if (cluster == nullptr && unavailable) {
-            GTEST_SKIP() << problem;
-        }
+        auto* cluster = pravix::test::TestPostgres::shared(problem);
         ASSERT_NE(cluster, nullptr) << problem;
         const std::string url = cluster->newDatabaseURL(problem);
         ASSERT_FALSE(url.empty()) << problem;

@@ -60,9 +60,13 @@ TEST_F(GIDSignInTest, TheUserComesFromTheIdTokenAndTheProfileNeedsTheEmail) {
     }
 }
 
-TEST_F(GIDSignInTest, ANewSignInEndsTheOneStillWaitingAsCancelled) {
+TEST_F(GIDSignInTest, ANewSignInEndsTheOneStillWaitingAsCancelledAndTakesItsPageAway) {
     int shown = 0;
-    AuthorizationBrowser::setOpener([&](const std::string&) { return ++shown > 0; });  // nobody answers
+    int closed = 0;
+    AuthorizationBrowser::setOpener([&](const openidconnect::AuthorizationPage&) {  // nobody answers
+        ++shown;
+        return std::optional<openidconnect::PageCloser>([&closed] { ++closed; });
+    });
     Outcome first;
     GIDSignIn::sharedInstance().signIn(nullptr, [&](auto result, auto error) { first = {result, error, true}; });
     ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return shown == 1; }, 20));
@@ -78,6 +82,7 @@ TEST_F(GIDSignInTest, ANewSignInEndsTheOneStillWaitingAsCancelled) {
         EXPECT_EQ(outcome->error->code, GIDSignInError::Code::canceled);
         EXPECT_EQ(outcome->error->localizedDescription(), "The sign-in was cancelled.");
     }
+    EXPECT_EQ(closed, 1) << "the first sign-in's page stays open";
 }
 
 }  // namespace

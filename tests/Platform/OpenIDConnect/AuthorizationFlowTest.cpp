@@ -105,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, AuthorizationFlowFailureTest, ::testing::Valu
 // goes on waiting, then the real page's redirect ends it.
 TEST_F(AuthorizationFlowTest, TheBrowserGetsAPkceRequestAndOnlyTheRightStateEndsTheSignIn) {
     std::string shown;
-    AuthorizationBrowser::setOpener([&](const std::string& url) {
-        shown = url;
-        return true;
+    AuthorizationPage page;
+    AuthorizationBrowser::setOpener([&](const AuthorizationPage& opened) -> std::optional<PageCloser> {
+        shown = opened.url;
+        page = opened;
+        return PageCloser();
     });
     providers.google.approveAutomatically(ada);
     std::optional<SignInResult> result;
@@ -134,25 +136,64 @@ TEST_F(AuthorizationFlowTest, TheBrowserGetsAPkceRequestAndOnlyTheRightStateEnds
     ASSERT_TRUE(MainQueue::shared().runUntil([&] { return result.has_value(); }, 20));
     ASSERT_TRUE(result->claims) << result->error->description;
     EXPECT_EQ(result->claims->email, "ada@example.org");
+    page.dismissed();  // the page closed once the sign-in is over changes nothing
+    EXPECT_TRUE(result->claims);
 }
 
 TEST_F(AuthorizationFlowTest, AnOpenerThatCannotShowThePageFailsTheSignIn) {
-    AuthorizationBrowser::setOpener([](const std::string&) { return false; });
+    AuthorizationBrowser::setOpener([](const AuthorizationPage&) { return std::optional<PageCloser>(); });
     const SignInResult result = signIn(google());
     ASSERT_TRUE(result.error);
     EXPECT_NE(result.error->description.find("no browser"), std::string::npos) << result.error->description;
 }
 
-TEST_F(AuthorizationFlowTest, ASignInThatGetsNoAnswerInTimeFails) {
-    AuthorizationBrowser::setOpener([](const std::string&) { return true; });  // nobody ever answers
+// A page that nobody answers: how many times the sign-in took it away, and its dismissal.
+struct UnansweredPage {
+    int closed = 0;
+    std::function<void()> dismissed;
+
+    AuthorizationBrowser::Opener opener() {
+        return [this](const AuthorizationPage& page) -> std::optional<PageCloser> {
+            dismissed = page.dismissed;
+            return PageCloser([this] { ++closed; });
+        };
+    }
+};
+
+TEST_F(AuthorizationFlowTest, ASignInThatGetsNoAnswerInTimeFailsAndTakesItsPageAway) {
+    UnansweredPage page;
+    AuthorizationBrowser::setOpener(page.opener());
     std::optional<SignInResult> result;
     AuthorizationFlow::start(google(), {}, [&](SignInResult answer) { result = std::move(answer); }, 60);
-    MainQueue::shared().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return page.dismissed != nullptr; }, 20));
     EXPECT_FALSE(result);
+    EXPECT_EQ(page.closed, 0);
     MainQueue::shared().advance(61);
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->error);
     EXPECT_NE(result->error->description.find("in time"), std::string::npos);
+    EXPECT_EQ(page.closed, 1);
+}
+
+TEST_F(AuthorizationFlowTest, APageThePersonClosesCancelsTheSignIn) {
+    UnansweredPage page;
+    AuthorizationBrowser::setOpener(page.opener());
+    std::optional<SignInResult> result;
+    int answers = 0;
+    AuthorizationFlow::start(google(), {}, [&](SignInResult answer) {
+        result = std::move(answer);
+        ++answers;
+    });
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return page.dismissed != nullptr; }, 20));
+    page.dismissed();
+    EXPECT_FALSE(result) << "answered inside the dismissal";
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return result.has_value(); }, 1));
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->kind, SignInError::Kind::cancelled);
+    EXPECT_EQ(result->error->description, "The sign-in was cancelled.");
+    page.dismissed();  // closed twice: still one answer
+    MainQueue::shared().advance(700);
+    EXPECT_EQ(answers, 1);
 }
 
 }  // namespace
