@@ -11,7 +11,7 @@ namespace platform::openidconnect {
 struct IdTokenClaims {
     std::string issuer;
     std::string subject;  // the provider's stable user id
-    std::optional<std::string> email;
+    std::optional<std::string> email;  // absent when the provider marks it unverified
     std::optional<bool> emailVerified;
     std::optional<std::string> name;
     std::optional<std::string> givenName;

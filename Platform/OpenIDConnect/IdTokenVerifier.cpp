@@ -188,6 +188,11 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
             result.emailVerified = verified->get<std::string>() == "true";
         }
     }
+    // An address the provider says it has not verified is nobody's proof of owning it, and the
+    // e-mail names the user's profile document: such an address is not taken at all.
+    if (result.emailVerified == false) {
+        result.email.reset();
+    }
     result.name = optionalText(claims, "name");
     result.givenName = optionalText(claims, "given_name");
     result.familyName = optionalText(claims, "family_name");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include <glib.h>
 
 #include "tools/OpenIDProvider.h"
@@ -117,6 +119,41 @@ TEST_P(IdTokenVerifierTest, ChecksEverythingBeforeUsingAClaim) {
 
 INSTANTIATE_TEST_SUITE_P(Tokens, IdTokenVerifierTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The e-mail names the user's profile document, so only an address the provider has not
+// disowned is taken: a flag of false (a boolean, or the text some providers send) drops it.
+struct EmailCase {
+    const char* name;
+    std::optional<Json> verified;  // the "email_verified" claim, absent when none
+    bool emailTaken;
+};
+
+void PrintTo(const EmailCase& c, std::ostream* out) { *out << c.name; }
+
+class IdTokenEmailTest : public ::testing::TestWithParam<EmailCase> {};
+
+TEST_P(IdTokenEmailTest, AnAddressTheProviderHasNotVerifiedIsNotTaken) {
+    const EmailCase& c = GetParam();
+    const std::string token = with([&](Json& claims) {
+        if (c.verified) claims["email_verified"] = *c.verified;
+    });
+    auto result = IdTokenVerifier::verify(token, provider().keySetJson(), {issuer, client, "n-1", now});
+    ASSERT_TRUE(std::holds_alternative<IdTokenClaims>(result)) << std::get<std::string>(result);
+    const auto& claims = std::get<IdTokenClaims>(result);
+    EXPECT_EQ(claims.email.has_value(), c.emailTaken);
+    EXPECT_EQ(claims.subject, "1234") << "the sign-in itself still holds";
+}
+
+const EmailCase emailCases[] = {
+    {"NoFlag", std::nullopt, true},
+    {"VerifiedTrue", Json(true), true},
+    {"VerifiedText", Json("true"), true},
+    {"UnverifiedFalse", Json(false), false},
+    {"UnverifiedText", Json("false"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Emails, IdTokenEmailTest, ::testing::ValuesIn(emailCases),
+                         [](const ::testing::TestParamInfo<EmailCase>& param) { return std::string(param.param.name); });
 
 TEST(IdTokenVerifierKeySetTest, AKeySetThatIsNotOneRefusesEveryToken) {
     const std::string token = provider().sign(goodClaims().dump());
