@@ -1,5 +1,5 @@
 // Page kit shared by every page; each page loads it right after the optional test plan
-// "e2e-plan.js" (present only in test runs).
+// "e2e-plan.js" (present only in test runs), and the look from "pravix-page.css".
 const Kit = (() => {
   const query = new URLSearchParams(location.search);
   const plan = window.pravixE2EPlan || null;
@@ -15,7 +15,21 @@ const Kit = (() => {
     secondPrivacy: overrides.secondPrivacy || 'privacy.pravix.invalid',
     stories: overrides.stories || 'stories.pravix.invalid',
   };
+  // Every page ends with its log and its query, which the kit fills; a page may hold its own log.
+  const main = document.querySelector('main') || body;
+  if (!document.getElementById('log')) {
+    main.insertAdjacentHTML('beforeend', `
+<section>
+  <h2>Log</h2>
+  <p class="muted" style="margin:0 0 6px">→ what the page sent; the other lines are what the app called on it.</p>
+  <ol id="log"></ol>
+</section>
+<section>
+  <details><summary class="muted">Page query</summary><pre id="query"></pre></details>
+</section>`);
+  }
   const logList = document.getElementById('log');
+  const logSection = logList.closest('section');
   const queue = [];
   const calls = {};
   // A navigation replaces one that has not been decided yet, so commands leave one at a time.
@@ -131,6 +145,11 @@ const Kit = (() => {
     show('sent', '→ message ' + name + ' ' + describe(text));
     handlers[name].postMessage(text);
   }
+  // Shared sections of a kind of page (shared scripts add them): after the page's own, before the log.
+  function addSections(html) {
+    if (logSection && logSection.parentNode === main) logSection.insertAdjacentHTML('beforebegin', html);
+    else main.insertAdjacentHTML('beforeend', html);
+  }
   function showQuery() {
     const target = document.getElementById('query');
     if (!target) return;
@@ -211,5 +230,5 @@ const Kit = (() => {
     }, 100);
   });
 
-  return { query, hosts, command, navigate, received, note, value, on, postMessage, ready, encoded };
+  return { query, hosts, command, navigate, received, note, value, on, postMessage, ready, encoded, addSections };
 })();
