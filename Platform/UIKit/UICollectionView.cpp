@@ -2,8 +2,6 @@
 
 #include <set>
 
-#include "Platform/Foundation/Console.h"
-
 namespace platform::uikit {
 
 std::int64_t UICollectionViewDataSource::numberOfSectionsInCollectionView(UICollectionView& collectionView) {
@@ -34,34 +32,13 @@ void UICollectionView::setCollectionViewLayout(std::shared_ptr<UICollectionViewF
 }
 
 void UICollectionView::registerCellFactory(const std::string& reuseIdentifier, CellFactory factory) {
-    factories_[reuseIdentifier] = std::move(factory);
+    cells_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                             const IndexPath& indexPath) {
     (void)indexPath;
-    if (auto pool = reusePool_.find(reuseIdentifier); pool != reusePool_.end() && !pool->second.empty()) {
-        auto cell = pool->second.back();
-        pool->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    const auto factory = factories_.find(reuseIdentifier);
-    if (factory == factories_.end() || !factory->second) {
-        foundation::Console::print("could not dequeue a view of kind: UICollectionElementKindCell with identifier " +
-                                   reuseIdentifier +
-                                   " - must register a nib or a class for the identifier or connect a prototype "
-                                   "cell in a storyboard");
-        return nullptr;
-    }
-    auto cell = factory->second();
-    if (cell) cell->setReuseIdentifier(reuseIdentifier);
-    return cell;
-}
-
-void UICollectionView::enqueueCell(const std::shared_ptr<UICollectionViewCell>& cell) {
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    return cells_.dequeue(reuseIdentifier, "could not dequeue a view of kind: UICollectionElementKindCell with identifier ");
 }
 
 void UICollectionView::reloadData() {
@@ -79,10 +56,7 @@ void UICollectionView::reloadData() {
 
 void UICollectionView::updateVisibleCells(bool rebuild) {
     const auto keep = weak_from_this().lock();
-    if (rebuild) {
-        for (const auto& [path, cell] : visibleCells_) enqueueCell(cell);
-        visibleCells_.clear();
-    }
+    if (rebuild) cells_.recycleAll();
     const CGRect visible = bounds();
     std::set<IndexPath> wanted;
     for (std::size_t s = 0; s < counts_.size(); ++s) {
@@ -91,29 +65,12 @@ void UICollectionView::updateVisibleCells(bool rebuild) {
             if (layout_->frameForItem(path).intersects(visible)) wanted.insert(path);
         }
     }
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        if (wanted.count(it->first) == 0) {
-            enqueueCell(it->second);
-            it = visibleCells_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    cells_.recycleAllBut(wanted);
     const auto source = dataSource();
-    for (const auto& path : wanted) {
-        const CGRect frame = layout_->frameForItem(path);
-        if (auto found = visibleCells_.find(path); found != visibleCells_.end()) {
-            found->second->setFrame(frame);
-            continue;
-        }
-        if (!source) break;
-        auto cell = source->collectionViewCellForItemAtIndexPath(*this, path);
-        if (!cell) continue;
-        cell->setFrame(frame);
-        cell->setSelected(selected_ == path);
-        addSubview(cell);
-        visibleCells_[path] = cell;
-    }
+    cells_.show(*this, wanted, selected_, [&](const IndexPath& path) { return layout_->frameForItem(path); },
+                [&](const IndexPath& path) {
+                    return source ? source->collectionViewCellForItemAtIndexPath(*this, path) : nullptr;
+                });
 }
 
 void UICollectionView::layoutSubviews() {
@@ -135,21 +92,14 @@ std::int64_t UICollectionView::numberOfItemsInSection(std::int64_t section) cons
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(const IndexPath& indexPath) const {
-    const auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return cells_.visibleCell(indexPath);
 }
 
 std::vector<std::shared_ptr<UICollectionViewCell>> UICollectionView::visibleCells() const {
-    std::vector<std::shared_ptr<UICollectionViewCell>> cells;
-    for (const auto& [path, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
+    return cells_.visibleCells();
 }
 
-std::vector<IndexPath> UICollectionView::indexPathsForVisibleItems() const {
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visibleCells_) paths.push_back(path);
-    return paths;
-}
+std::vector<IndexPath> UICollectionView::indexPathsForVisibleItems() const { return cells_.visibleIndexPaths(); }
 
 std::optional<IndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point) const {
     for (std::size_t s = 0; s < counts_.size(); ++s) {
@@ -162,9 +112,8 @@ std::optional<IndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point
 }
 
 void UICollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated) {
-    (void)animated;
     selected_ = indexPath;
-    for (const auto& [path, cell] : visibleCells_) cell->setSelected(indexPath == path);
+    cells_.showSelection(indexPath, animated);
 }
 
 void UICollectionView::userSelectItemAtIndexPath(const IndexPath& indexPath) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UIKit/CellReuse.h"
 #include "Platform/UIKit/UICollectionViewCell.h"
 #include "Platform/UIKit/UICollectionViewFlowLayout.h"
 #include "Platform/UIKit/UIScrollView.h"
@@ -38,7 +39,7 @@ public:
 // and go back to a reuse pool per identifier when they leave it or on reloadData.
 class UICollectionView : public UIScrollView {
 public:
-    using CellFactory = std::function<std::shared_ptr<UICollectionViewCell>()>;
+    using CellFactory = CellReuse<UICollectionViewCell>::Factory;
 
     UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewFlowLayout> layout);
     UICollectionView();
@@ -81,15 +82,12 @@ public:
 
 private:
     void updateVisibleCells(bool rebuild);
-    void enqueueCell(const std::shared_ptr<UICollectionViewCell>& cell);
 
     std::shared_ptr<UICollectionViewFlowLayout> layout_;
     std::weak_ptr<UICollectionViewDataSource> dataSource_;
     std::weak_ptr<UICollectionViewDelegate> delegate_;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> reusePool_;
+    CellReuse<UICollectionViewCell> cells_;
     std::vector<std::int64_t> counts_;
-    std::map<IndexPath, std::shared_ptr<UICollectionViewCell>> visibleCells_;
     std::optional<IndexPath> selected_;
     bool loaded_ = false;
 };

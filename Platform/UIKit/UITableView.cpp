@@ -2,8 +2,6 @@
 
 #include <set>
 
-#include "Platform/Foundation/Console.h"
-
 namespace platform::uikit {
 
 std::int64_t UITableViewDataSource::numberOfSectionsInTableView(UITableView& tableView) {
@@ -46,33 +44,13 @@ void UITableViewDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tableVie
 UITableView::UITableView(const CGRect& frame, UITableViewStyle style) : UIScrollView(frame), style_(style) {}
 
 void UITableView::registerCellFactory(const std::string& reuseIdentifier, CellFactory factory) {
-    factories_[reuseIdentifier] = std::move(factory);
+    cells_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                   const IndexPath& indexPath) {
     (void)indexPath;
-    if (auto pool = reusePool_.find(reuseIdentifier); pool != reusePool_.end() && !pool->second.empty()) {
-        auto cell = pool->second.back();
-        pool->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    const auto factory = factories_.find(reuseIdentifier);
-    if (factory == factories_.end() || !factory->second) {
-        foundation::Console::print("unable to dequeue a cell with identifier " + reuseIdentifier +
-                                   " - must register a nib or a class for the identifier or connect a prototype "
-                                   "cell in a storyboard");
-        return nullptr;
-    }
-    auto cell = factory->second();
-    if (cell) cell->setReuseIdentifier(reuseIdentifier);
-    return cell;
-}
-
-void UITableView::enqueueCell(const std::shared_ptr<UITableViewCell>& cell) {
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    return cells_.dequeue(reuseIdentifier, "unable to dequeue a cell with identifier ");
 }
 
 void UITableView::computeLayout() {
@@ -117,8 +95,7 @@ void UITableView::updateVisibleViews(bool rebuild) {
     const CGFloat width = visible.size.width;
 
     if (rebuild) {
-        for (const auto& [path, cell] : visibleCells_) enqueueCell(cell);
-        visibleCells_.clear();
+        cells_.recycleAll();
         for (const auto& [section, view] : headerViews_) view->removeFromSuperview();
         for (const auto& [section, view] : footerViews_) view->removeFromSuperview();
         headerViews_.clear();
@@ -133,33 +110,16 @@ void UITableView::updateVisibleViews(bool rebuild) {
             }
         }
     }
-    // Cells that left the visible area go to the pool first, so the new rows can reuse them.
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        if (wanted.count(it->first) == 0) {
-            enqueueCell(it->second);
-            it = visibleCells_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    cells_.recycleAllBut(wanted);
     const auto source = dataSource();
-    for (const auto& path : wanted) {
-        const auto& section = sections_[static_cast<std::size_t>(path.section)];
-        const CGRect frame{0, section.rowY[static_cast<std::size_t>(path.item)], width,
-                           section.rowHeight[static_cast<std::size_t>(path.item)]};
-        auto found = visibleCells_.find(path);
-        if (found != visibleCells_.end()) {
-            found->second->setFrame(frame);
-            continue;
-        }
-        if (!source) break;
-        auto cell = source->tableViewCellForRowAtIndexPath(*this, path);
-        if (!cell) continue;
-        cell->setFrame(frame);
-        cell->setSelected(selected_ == path, false);
-        addSubview(cell);
-        visibleCells_[path] = cell;
-    }
+    cells_.show(
+        *this, wanted, selected_,
+        [&](const IndexPath& path) {
+            const auto& section = sections_[static_cast<std::size_t>(path.section)];
+            return CGRect{0, section.rowY[static_cast<std::size_t>(path.item)], width,
+                          section.rowHeight[static_cast<std::size_t>(path.item)]};
+        },
+        [&](const IndexPath& path) { return source ? source->tableViewCellForRowAtIndexPath(*this, path) : nullptr; });
 
     const auto delegateObject = delegate();
     for (std::size_t s = 0; s < sections_.size(); ++s) {
@@ -215,21 +175,12 @@ std::int64_t UITableView::numberOfRowsInSection(std::int64_t section) const {
 }
 
 std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const IndexPath& indexPath) const {
-    const auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return cells_.visibleCell(indexPath);
 }
 
-std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() const {
-    std::vector<std::shared_ptr<UITableViewCell>> cells;
-    for (const auto& [path, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
-}
+std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() const { return cells_.visibleCells(); }
 
-std::vector<IndexPath> UITableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visibleCells_) paths.push_back(path);
-    return paths;
-}
+std::vector<IndexPath> UITableView::indexPathsForVisibleRows() const { return cells_.visibleIndexPaths(); }
 
 std::shared_ptr<UIView> UITableView::footerViewForSection(std::int64_t section) const {
     const auto it = footerViews_.find(section);
@@ -262,7 +213,7 @@ std::optional<IndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) cons
 
 void UITableView::selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated) {
     selected_ = indexPath;
-    for (const auto& [path, cell] : visibleCells_) cell->setSelected(indexPath == path, animated);
+    cells_.showSelection(indexPath, animated);
 }
 
 void UITableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated) {

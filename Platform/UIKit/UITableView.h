@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UIKit/CellReuse.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITableViewCell.h"
 
@@ -45,7 +46,7 @@ enum class UITableViewStyle { Plain, Grouped, InsetGrouped };
 // pool per identifier when they leave it or on reloadData.
 class UITableView : public UIScrollView {
 public:
-    using CellFactory = std::function<std::shared_ptr<UITableViewCell>()>;
+    using CellFactory = CellReuse<UITableViewCell>::Factory;
 
     explicit UITableView(const CGRect& frame = {}, UITableViewStyle style = UITableViewStyle::Plain);
 
@@ -112,7 +113,6 @@ private:
     };
     void computeLayout();
     void updateVisibleViews(bool rebuild);
-    void enqueueCell(const std::shared_ptr<UITableViewCell>& cell);
 
     UITableViewStyle style_;
     std::weak_ptr<UITableViewDataSource> dataSource_;
@@ -121,10 +121,8 @@ private:
     CGFloat estimatedRowHeight_ = 44;
     CGFloat sectionHeaderHeight_ = 0;
     CGFloat sectionFooterHeight_ = 0;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusePool_;
+    CellReuse<UITableViewCell> cells_;
     std::vector<SectionLayout> sections_;
-    std::map<IndexPath, std::shared_ptr<UITableViewCell>> visibleCells_;
     std::map<std::int64_t, std::shared_ptr<UIView>> headerViews_;
     std::map<std::int64_t, std::shared_ptr<UIView>> footerViews_;
     std::optional<IndexPath> selected_;

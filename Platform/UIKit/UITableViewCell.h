@@ -1,35 +1,17 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/ReusableCell.h"
 
 namespace platform::uikit {
 
 // A row of a table. Put content in contentView(), which fills the cell.
-class UITableViewCell : public UIView {
+class UITableViewCell : public ReusableCell {
 public:
     UITableViewCell();
     explicit UITableViewCell(const CGRect& frame);
 
-    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
-    // Joins the cell as its first subview on first use (the cell must be held by a shared_ptr).
-    const std::shared_ptr<UIView>& contentView() const;
-
-    bool isSelected() const { return selected_; }
+    // The animated flag is recorded nowhere: the model has no animations of its own.
     virtual void setSelected(bool selected, bool animated);
-
-    // Called when the cell is taken from the reuse pool, before the data source configures it.
-    virtual void prepareForReuse() {}
-
-    void layoutSubviews() override;
-
-private:
-    std::string reuseIdentifier_;
-    std::shared_ptr<UIView> contentView_;
-    bool selected_ = false;
 };
 
 }  // namespace platform::uikit

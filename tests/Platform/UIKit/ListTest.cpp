@@ -102,6 +102,10 @@ TEST_F(ListTest, UnregisteredIdentifierGivesNoCell) {
     auto table = std::make_shared<UITableView>(CGRect{0, 0, 320, 100});
     EXPECT_EQ(table->dequeueReusableCell("settingCell", {}), nullptr);
     EXPECT_TRUE(consoleHas("unable to dequeue a cell with identifier settingCell"));
+    auto grid = std::make_shared<UICollectionView>(CGRect{0, 0, 375, 400}, nullptr);
+    EXPECT_EQ(grid->dequeueReusableCell("FavouriteCell", {}), nullptr);
+    EXPECT_TRUE(consoleHas("could not dequeue a view of kind: UICollectionElementKindCell with identifier FavouriteCell "
+                           "- must register a nib or a class for the identifier"));
     auto rows = std::make_shared<Rows>();
     table->setDataSource(rows);
     table->reloadData();  // the data source answers null cells: nothing is shown, nothing breaks
