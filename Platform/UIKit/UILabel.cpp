@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/UIKit/TextInspectables.h"
+
 namespace platform::uikit {
 
 namespace {
@@ -87,24 +89,8 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
 }
 
 bool UILabel::setInspectable(const std::string& key, const AttributeValue& value) {
-    if (key == "text") {
-        if (value.isNil()) return setText(std::nullopt), true;
-        if (auto text = value.asString()) return setText(*text), true;
-        return false;
-    }
-    if (key == "textColor") {
-        if (auto color = value.asColor()) return setTextColor(*color), true;
-        return false;
-    }
-    if (key == "fontSize") {
-        if (auto size = value.asDouble()) {
-            auto font = font_;
-            font.pointSize = *size;
-            setFont(font);
-            return true;
-        }
-        return false;
-    }
+    if (key == "text" && value.isNil()) return setText(std::nullopt), true;
+    if (auto taken = setTextInspectable(*this, key, value)) return *taken;
     if (key == "boldFont") {
         if (auto flag = value.asBool()) {
             auto font = font_;

@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UITextField.h"
 
+#include "Platform/UIKit/TextInspectables.h"
+
 namespace platform::uikit {
 
 void UITextField::setText(std::string text) {
@@ -42,28 +44,12 @@ void UITextField::userSetText(std::string text) {
 }
 
 bool UITextField::setInspectable(const std::string& key, const AttributeValue& value) {
-    if (key == "text") {
-        if (auto text = value.asString()) return setText(*text), true;
-        return false;
-    }
     if (key == "placeholder") {
         if (value.isNil()) return setPlaceholder(std::nullopt), true;
         if (auto text = value.asString()) return setPlaceholder(*text), true;
         return false;
     }
-    if (key == "textColor") {
-        if (auto color = value.asColor()) return setTextColor(*color), true;
-        return false;
-    }
-    if (key == "fontSize") {
-        if (auto size = value.asDouble()) {
-            auto font = font_.value_or(UIFont::systemFont(*size));
-            font.pointSize = *size;
-            setFont(font);
-            return true;
-        }
-        return false;
-    }
+    if (auto taken = setTextInspectable(*this, key, value)) return *taken;
     return UIControl::setInspectable(key, value);
 }
 

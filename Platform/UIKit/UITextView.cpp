@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UITextView.h"
 
+#include "Platform/UIKit/TextInspectables.h"
+
 namespace platform::uikit {
 
 void UITextView::setText(std::string text) {
@@ -44,23 +46,7 @@ void UITextView::userDeleteBackward() {
 }
 
 bool UITextView::setInspectable(const std::string& key, const AttributeValue& value) {
-    if (key == "text") {
-        if (auto text = value.asString()) return setText(*text), true;
-        return false;
-    }
-    if (key == "textColor") {
-        if (auto color = value.asColor()) return setTextColor(*color), true;
-        return false;
-    }
-    if (key == "fontSize") {
-        if (auto size = value.asDouble()) {
-            auto font = font_;
-            font.pointSize = *size;
-            setFont(font);
-            return true;
-        }
-        return false;
-    }
+    if (auto taken = setTextInspectable(*this, key, value)) return *taken;
     if (key == "editable") {
         if (auto flag = value.asBool()) return setEditable(*flag), true;
         return false;

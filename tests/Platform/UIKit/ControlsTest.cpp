@@ -11,6 +11,7 @@
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UISwitch.h"
+#include "Platform/UIKit/UITextField.h"
 #include "Platform/UIKit/UITextView.h"
 #include "tests/support/TempDir.h"
 
@@ -217,6 +218,43 @@ TEST_F(ControlsTest, NamedImagesComeInTheScreensScale) {
         EXPECT_EQ(image ? image->scale() : 0, c.imageScale);
     }
     platform::foundation::Bundle::configureMain(std::nullopt, {});
+}
+
+// Labels, text views and text fields read "text", "textColor" and "fontSize" alike.
+template <class TextView>
+void expectTextKeys(TextView& view) {
+    EXPECT_TRUE(view.setInspectable("text", "Hello"));
+    EXPECT_EQ(view.text(), "Hello");
+    EXPECT_FALSE(view.setInspectable("text", 3));
+    EXPECT_TRUE(view.setInspectable("textColor", Color{1, 0, 0, 1}));
+    EXPECT_EQ(view.textColor(), (Color{1, 0, 0, 1}));
+    EXPECT_FALSE(view.setInspectable("textColor", "red"));
+    EXPECT_TRUE(view.setInspectable("fontSize", 21));
+    EXPECT_EQ(view.font(), UIFont::systemFont(21));
+    EXPECT_FALSE(view.setInspectable("fontSize", "big"));
+}
+
+TEST_F(ControlsTest, TextViewsOfEveryKindReadTheTextKeysAlike) {
+    {
+        SCOPED_TRACE("UILabel");
+        auto label = std::make_shared<UILabel>();
+        expectTextKeys(*label);
+        EXPECT_TRUE(label->setInspectable("text", AttributeValue{}));  // a label may have no text
+        EXPECT_EQ(label->text(), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("UITextView");
+        auto textView = std::make_shared<UITextView>();
+        expectTextKeys(*textView);
+        EXPECT_FALSE(textView->setInspectable("text", AttributeValue{}));
+    }
+    {
+        SCOPED_TRACE("UITextField");
+        auto field = std::make_shared<UITextField>();
+        ASSERT_EQ(field->font(), std::nullopt);
+        expectTextKeys(*field);  // a field without a font gets the system font of that size
+        EXPECT_FALSE(field->setInspectable("text", AttributeValue{}));
+    }
 }
 
 TEST_F(ControlsTest, ALabelsFontTurnsBoldByKey) {
