@@ -19,6 +19,10 @@ std::optional<std::string> addingPercentEncoding(std::string_view text, const Ch
     if (!isValidUtf8(text)) {
         return std::nullopt;
     }
+    return percentEncodedBytes(text, allowed);
+}
+
+std::string percentEncodedBytes(std::string_view text, const CharacterSet& allowed) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());

@@ -13,6 +13,9 @@ namespace platform::foundation {
 // platform's failure case: text it cannot convert).
 std::optional<std::string> addingPercentEncoding(std::string_view text, const CharacterSet& allowed);
 
+// The same byte by byte, whatever the bytes are (for texts that need not be UTF-8).
+std::string percentEncodedBytes(std::string_view text, const CharacterSet& allowed);
+
 // Strict decoding: every "%" must be followed by two hexadecimal digits (either case), and the
 // decoded bytes must be valid UTF-8; otherwise empty. "+" stays "+".
 std::optional<std::string> removingPercentEncoding(std::string_view text);

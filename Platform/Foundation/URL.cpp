@@ -55,19 +55,7 @@ URL URL::fileURLWithPath(const std::filesystem::path& path, bool isDirectory) {
         absolute = std::filesystem::current_path(error) / path;
     }
     // Paths are bytes; encode them bytewise so that names that are not UTF-8 still make a URL.
-    static constexpr char hex[] = "0123456789ABCDEF";
-    const CharacterSet& allowed = CharacterSet::urlPathAllowed();
-    std::string text = "file://";
-    for (char c : absolute.string()) {
-        auto byte = static_cast<unsigned char>(c);
-        if (allowed.contains(byte)) {
-            text += c;
-        } else {
-            text += '%';
-            text += hex[byte >> 4];
-            text += hex[byte & 0xF];
-        }
-    }
+    std::string text = "file://" + percentEncodedBytes(absolute.string(), CharacterSet::urlPathAllowed());
     if (isDirectory && !text.ends_with('/')) {
         text += '/';
     }

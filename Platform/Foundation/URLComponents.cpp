@@ -22,19 +22,7 @@ std::optional<std::string> decodedOrWritten(const std::optional<std::string>& te
 // Bytewise, so that a name that is not UTF-8 still gives a query.
 std::string encodeQueryItemPart(const std::string& text) {
     static const CharacterSet allowed = CharacterSet::urlQueryAllowed().removing("&=");
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (allowed.contains(byte)) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out;
+    return percentEncodedBytes(text, allowed);
 }
 
 }  // namespace

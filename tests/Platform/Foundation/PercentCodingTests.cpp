@@ -84,6 +84,14 @@ TEST(CharacterSetTest, QueryAllowedSetIsExactlyThePlatformSet) {
     EXPECT_TRUE(CharacterSet::urlPathAllowed().contains('/'));
 }
 
+TEST(PercentCodingTest, BytewiseEncodingTakesBytesThatAreNotUtf8) {
+    // A file name or query part that is not UTF-8 still gives a URL text.
+    EXPECT_EQ(percentEncodedBytes("a b\xC3/\xFF", CharacterSet::urlPathAllowed()), "a%20b%C3/%FF");
+    EXPECT_EQ(addingPercentEncoding("a b\xC3/\xFF", CharacterSet::urlPathAllowed()), std::nullopt);
+    EXPECT_EQ(percentEncodedBytes("\xC3\xA9?", CharacterSet::urlQueryAllowed()),
+              addingPercentEncoding("\xC3\xA9?", CharacterSet::urlQueryAllowed()));
+}
+
 TEST(PercentCodingTest, EncodingThenDecodingGivesTheTextBack) {
     for (const std::string text : {"a b+c%d", "{\"message\":\"50% off & more\"}", "\xE4\xB8\xAD\xE6\x96\x87 #1"}) {
         auto encoded = addingPercentEncoding(text, CharacterSet::urlQueryAllowed());
