@@ -4,9 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Console.h"
-#include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/UIColor.h"
@@ -177,11 +175,8 @@ void FavouritesViewController::collectionViewDidSelectItemAtIndexPath(uikit::UIC
         return;
     }
     auto resource = foundation::Bundle::main().urlForResource(favouritesPageName, "html");
-    const std::string query =
-        foundation::addingPercentEncoding("?" + commonPageQuery(), foundation::CharacterSet::urlQueryAllowed())
-            .value_or("");
     // Without the page among the resources the query alone is the URL, and the article shows nothing.
-    auto url = resource ? foundation::URL::fromString(query, *resource) : foundation::URL::fromString(query);
+    auto url = resourcePageURL(resource, "?" + commonPageQuery());
     if (!url) {
         Console::print("Fatal error: File Not found");
         std::abort();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "Platform/Foundation/CharacterSet.h"
+#include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Pravix/Screens/ServerLanguageCodes.h"
@@ -58,6 +60,18 @@ std::string commonPageQuery() {
         query += "&uid=" + *uid;
     }
     return query;
+}
+
+std::optional<platform::foundation::URL> resourcePageURL(const std::optional<platform::foundation::URL>& page,
+                                                         const std::string& query,
+                                                         const std::optional<std::string>& fragment) {
+    namespace foundation = platform::foundation;
+    std::string text =
+        foundation::addingPercentEncoding(query, foundation::CharacterSet::urlQueryAllowed()).value_or("");
+    if (fragment) {
+        text += "#" + *fragment;
+    }
+    return page ? foundation::URL::fromString(text, *page) : foundation::URL::fromString(text);
 }
 
 }  // namespace pravix

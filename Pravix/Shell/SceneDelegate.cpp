@@ -14,13 +14,8 @@ namespace pravix {
 namespace uikit = platform::uikit;
 
 std::string SceneDelegate::rootSceneIdentifier(const std::string& baseBundleIdentifier) {
-    if (baseBundleIdentifier == variants::halbrin) {
-        return "tabBarVC";
-    }
-    if (baseBundleIdentifier == variants::nivomar) {
-        return "tabBarVC2";
-    }
-    return "HomeWVC";
+    return variants::choice(baseBundleIdentifier, {{variants::halbrin, "tabBarVC"}, {variants::nivomar, "tabBarVC2"}},
+                            "HomeWVC");
 }
 
 void SceneDelegate::sceneWillConnectToSessionOptions(const std::shared_ptr<uikit::UIScene>& scene,

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 // The base bundle identifiers that the app compares; any other identifier takes each table's
 // default.
@@ -28,5 +32,18 @@ inline constexpr std::array<const char*, 14> all = {tessaly, brimwell, quenfor, 
 
 // The variant that runs when no --bundle-id is given.
 inline constexpr const char* defaultVariant = tessaly;
+
+// A per-variant choice: the value `entries` give `variant`, or `fallback` for every identifier they
+// do not name.
+template <class T>
+T choice(std::string_view variant, std::initializer_list<std::pair<const char*, std::type_identity_t<T>>> entries,
+         T fallback) {
+    for (const auto& [name, value] : entries) {
+        if (variant == name) {
+            return value;
+        }
+    }
+    return fallback;
+}
 
 }  // namespace pravix::variants

@@ -4,7 +4,6 @@
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
@@ -46,14 +45,9 @@ std::string homePageFileName() {
 }  // namespace
 
 std::string HomeWVC::homePageName() {
-    const std::string variant = mainBaseBundleIdentifier();
-    if (variant == variants::halbrin) {
-        return "home";
-    }
-    if (variant == variants::nivomar) {
-        return "image-enhance-home";
-    }
-    return "anime-pixmo-prompt";
+    return variants::choice(mainBaseBundleIdentifier(),
+                            {{variants::halbrin, "home"}, {variants::nivomar, "image-enhance-home"}},
+                            "anime-pixmo-prompt");
 }
 
 void HomeWVC::viewDidLoad() {
@@ -132,10 +126,7 @@ void HomeWVC::loadHomePage() {
         Console::print("File Not found: " + page + ".html");
         return;
     }
-    const std::string query =
-        foundation::addingPercentEncoding("?" + commonPageQuery(), foundation::CharacterSet::urlQueryAllowed())
-            .value_or("");
-    auto url = foundation::URL::fromString(query, *resource);
+    auto url = resourcePageURL(resource, "?" + commonPageQuery());
     if (!url) {
         Console::print("Fatal error: File Not found");
         std::abort();

@@ -3,7 +3,6 @@
 #include "Platform/AudioToolbox/SystemSounds.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
@@ -48,14 +47,8 @@ bool refusesCommandFrom(const CommandSender& sender) {
 }  // namespace
 
 std::string PreferencesViewController::pageFileName() {
-    const std::string variant = mainBaseBundleIdentifier();
-    if (variant == variants::glasfen) {
-        return "commentGPT";
-    }
-    if (variant == variants::ruxmoor) {
-        return "onboarding_CGPT";
-    }
-    return "onboarding";
+    return variants::choice(mainBaseBundleIdentifier(),
+                            {{variants::glasfen, "commentGPT"}, {variants::ruxmoor, "onboarding_CGPT"}}, "onboarding");
 }
 
 PreferencesViewController::PageMode PreferencesViewController::pageMode(const std::string& name) {
@@ -143,16 +136,9 @@ void PreferencesViewController::loadPreferencesPage() {
     const std::string name = fileName.value_or("");
     const PageMode mode = pageMode(name);
     const std::string query = "?" + commonPageQuery() + "&pageType=" + mode.pageType;
-    std::string text =
-        foundation::addingPercentEncoding(query, foundation::CharacterSet::urlQueryAllowed()).value_or("");
-    // After the encoding, so that its "#" stays a fragment mark.
-    if (mode.fragment) {
-        text += "#" + *mode.fragment;
-    }
-    // Without the page file there is no base: the URL is the query alone and shows nothing.
-    auto url = pageURL ? foundation::URL::fromString(text, *pageURL) : foundation::URL::fromString(text);
+    const auto url = resourcePageURL(pageURL, query, mode.fragment);
     if (!url) {
-        Console::print("PreferencesViewController: no page URL from " + text);
+        Console::print("PreferencesViewController: no page URL from " + query);
         return;
     }
 

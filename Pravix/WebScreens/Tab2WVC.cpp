@@ -3,9 +3,7 @@
 #include <cstdlib>
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/Console.h"
-#include "Platform/Foundation/PercentEncoding.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/WebKit/WKWebView.h"
 #include "Pravix/Bridge/DeeplinkHandler.h"
@@ -26,9 +24,7 @@ namespace {
 
 // The resource's URL with the percent-encoded query; the query alone when the resource is missing.
 foundation::URL pageURL(const std::optional<foundation::URL>& resource, const std::string& query) {
-    const std::string encoded =
-        foundation::addingPercentEncoding(query, foundation::CharacterSet::urlQueryAllowed()).value_or("");
-    auto url = resource ? foundation::URL::fromString(encoded, *resource) : foundation::URL::fromString(encoded);
+    auto url = resourcePageURL(resource, query);
     if (!url) {
         Console::print("Fatal error: File Not found");
         std::abort();
@@ -39,14 +35,9 @@ foundation::URL pageURL(const std::optional<foundation::URL>& resource, const st
 }  // namespace
 
 std::string Tab2WVC::startPageName() {
-    const std::string variant = mainBaseBundleIdentifier();
-    if (variant == variants::halbrin) {
-        return "recipes";
-    }
-    if (variant == variants::nivomar) {
-        return "image-enhance-history";
-    }
-    return "anime-pixmo-prompt";
+    return variants::choice(mainBaseBundleIdentifier(),
+                            {{variants::halbrin, "recipes"}, {variants::nivomar, "image-enhance-history"}},
+                            "anime-pixmo-prompt");
 }
 
 void Tab2WVC::viewDidLoad() {
