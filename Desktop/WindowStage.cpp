@@ -270,19 +270,29 @@ void WindowStage::sync()
         child.placement.webView.reset();  // held weakly: the stage must not keep a page alive
         next.push_back(std::move(child));
     }
+    // A page that leaves the window (a covered screen, another tab) stays on the stage, hidden:
+    // its engine may still open a popup for it (a list of options, a menu) on a message its web
+    // process sent before, and GTK cannot place a popup for a widget outside a window (it
+    // crashed). The engine takes its widget off the stage when the page goes.
     for (const auto& old : children_) {
         const bool kept = std::any_of(next.begin(), next.end(), [&](const Child& c) { return c.widget == old.widget; });
         if (!kept && childIsLive(old)) {
-            gtk_widget_unparent(old.widget);
+            gtk_widget_set_child_visible(old.widget, FALSE);
         }
     }
-    // The children's order is their stacking (and GTK's picking) order; it changes rarely, and
-    // moving a page widget for nothing costs a relayout.
+    // The shown children's order is their stacking (and GTK's picking) order; it changes rarely,
+    // and moving a page widget for nothing costs a relayout.
+    const auto nextShown = [](GtkWidget* widget) {
+        while (widget != nullptr && !gtk_widget_get_child_visible(widget)) {
+            widget = gtk_widget_get_next_sibling(widget);
+        }
+        return widget;
+    };
     bool inOrder = true;
-    GtkWidget* current = gtk_widget_get_first_child(widget_);
+    GtkWidget* current = nextShown(gtk_widget_get_first_child(widget_));
     for (const auto& child : next) {
         inOrder = inOrder && current == child.widget;
-        current = current != nullptr ? gtk_widget_get_next_sibling(current) : nullptr;
+        current = current != nullptr ? nextShown(gtk_widget_get_next_sibling(current)) : nullptr;
     }
     inOrder = inOrder && current == nullptr;
     for (const auto& child : next) {
@@ -293,6 +303,7 @@ void WindowStage::sync()
             }
             gtk_widget_set_parent(child.widget, widget_);
         }
+        gtk_widget_set_child_visible(child.widget, TRUE);
         if (!inOrder) {
             gtk_widget_insert_before(child.widget, widget_, nullptr);  // appended in turn: paint order
         }

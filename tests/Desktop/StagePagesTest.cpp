@@ -25,12 +25,15 @@ protected:
         g_object_unref(session_);
     }
 
+    // The page widgets the stage shows, in stacking order.
     std::vector<GtkWidget*> children(const WindowStage& stage) const
     {
         std::vector<GtkWidget*> list;
         for (GtkWidget* child = gtk_widget_get_first_child(stage.widget()); child != nullptr;
              child = gtk_widget_get_next_sibling(child)) {
-            list.push_back(child);
+            if (gtk_widget_get_child_visible(child)) {
+                list.push_back(child);
+            }
         }
         return list;
     }
@@ -69,11 +72,21 @@ TEST_F(StagePagesTest, PageWidgetsFollowTheModelsWebViewsInPaintOrderAndFrames)
     stage.sync();
     EXPECT_NEAR(gtk_widget_get_opacity(frontWidget), 0.5, 0.01);
 
-    // Out of the window: off the stage, but alive while the model holds it.
+    // Out of the window: no longer shown, but alive while the model holds it, and still on the
+    // stage, so that a popup its engine opens late has a window to belong to.
     front->removeFromSuperview();
     stage.sync();
     EXPECT_EQ(children(stage), (std::vector<GtkWidget*>{backWidget}));
-    EXPECT_EQ(gtk_widget_get_parent(frontWidget), nullptr);
+    EXPECT_EQ(gtk_widget_get_parent(frontWidget), stage.widget());
+    EXPECT_FALSE(gtk_widget_get_child_visible(frontWidget));
+
+    // Back in the window: shown again, in its place.
+    root->view()->addSubview(front);
+    stage.sync();
+    EXPECT_EQ(children(stage), (std::vector<GtkWidget*>{backWidget, frontWidget}));
+    EXPECT_TRUE(gtk_widget_get_child_visible(frontWidget));
+    front->removeFromSuperview();
+    stage.sync();
 
     // Gone from the model altogether: the engine takes its widget off the stage itself.
     back->removeFromSuperview();
