@@ -4,6 +4,7 @@
 #include "Desktop/WebKitGtkEngine.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Device.h"
+#include "Platform/QuartzCore/LayerChanges.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/WebKit/WKWebView.h"
 
@@ -298,7 +299,18 @@ void WindowStage::sync()
         }
         gtk_widget_set_opacity(child.widget, std::clamp(child.placement.opacity, 0.0, 1.0));
     }
+    const bool samePlaces = next.size() == children_.size()
+        && std::equal(next.begin(), next.end(), children_.begin(), [](const Child& a, const Child& b) {
+               return a.widget == b.widget && a.placement.frame == b.placement.frame
+                   && a.placement.visible == b.placement.visible && a.placement.opacity == b.placement.opacity;
+           });
     children_ = std::move(next);
+    const std::uint64_t changes = platform::quartzcore::layerChangeCount();
+    if (samePlaces && inOrder && changes == drawnChanges_) {
+        return;  // nothing new to place or draw
+    }
+    drawnChanges_ = changes;
+    ++framesAsked_;
     gtk_widget_queue_allocate(widget_);
     gtk_widget_queue_draw(widget_);
 }
