@@ -306,7 +306,9 @@ void WindowStage::sync()
            });
     children_ = std::move(next);
     const std::uint64_t changes = platform::quartzcore::layerChangeCount();
-    if (samePlaces && inOrder && changes == drawnChanges_) {
+    // A fade or a drawn animation changes what is shown without changing a layer.
+    const bool moving = painter_.wantsFrames() || (fades_ != nullptr && fades_->isAnimating());
+    if (samePlaces && inOrder && changes == drawnChanges_ && !moving) {
         return;  // nothing new to place or draw
     }
     drawnChanges_ = changes;

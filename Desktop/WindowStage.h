@@ -45,7 +45,8 @@ public:
     const ModelPainter& painter() const { return painter_; }
 
     // Puts the web views where the model has them now and asks for a new frame, when a layer
-    // changed or a page moved since the last one; otherwise it leaves the window as drawn.
+    // changed, a page moved or something is animating since the last one; otherwise it leaves
+    // the window as drawn.
     void sync();
     // How many frames sync() has asked for (for tests).
     std::uint64_t framesAsked() const { return framesAsked_; }
