@@ -1,5 +1,7 @@
 // `--screenshot`: the picture is written once the loaded page shows, and a window that shows
 // nothing (one colour all over) is no picture: the app says so and exits with a failure.
+#include <stdlib.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,9 @@ protected:
     std::filesystem::path picture() const { return session.workDirectory() / "picture.png"; }
 
     std::optional<int> run() {
+        // The exit code is what counts here; what the system libraries leave allocated at exit
+        // would turn it into an abort in the sanitizer build.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         session.seedFirstRunAnswers(variant);
         if (!session.launch(variant, {"--screenshot", picture().string()})) {
             ADD_FAILURE() << session.problem();
