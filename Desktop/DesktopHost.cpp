@@ -28,9 +28,11 @@ namespace uikit = platform::uikit;
 namespace {
 
 constexpr unsigned kSyncIntervalMs = 500;
-// A page has loaded; WebKit paints it a moment later.
-constexpr unsigned kScreenshotSettleMs = 1500;
+// A page has loaded; WebKit paints it a moment later, and the screenshot is taken on the first
+// frame that shows it. A page that still shows nothing by then is taken as it is.
+constexpr unsigned kFirstFrameWaitSeconds = 10;
 constexpr unsigned kScreenshotRetryMs = 250;
+constexpr unsigned kFrameWatchRetryMs = 20;
 // With no page loaded by then, the screenshot shows whatever is there, and the exit says so.
 constexpr unsigned kScreenshotTimeoutSeconds = 60;
 
@@ -72,6 +74,7 @@ DesktopHost::DesktopHost(DesktopOptions options, LaunchOptions launch)
 DesktopHost::~DesktopHost()
 {
     alive_.reset();
+    stopWatchingFrames();
     windows_.clear();
     uninstall();
     if (session_ != nullptr) {
@@ -117,7 +120,7 @@ void DesktopHost::install()
 
     fades_ = std::make_unique<FadeAnimator>(visibleModelWindows);
     platform::quartzcore::CALayer::setChangeObserver([this](platform::quartzcore::CALayer&) { scheduleSync(); });
-    WebKitGtkEngine::setLoadObserver([this](WebKitGtkEngine&) { pageLoaded(); });
+    WebKitGtkEngine::setLoadObserver([this](WebKitGtkEngine& engine) { pageLoaded(engine); });
 }
 
 void DesktopHost::uninstall()
@@ -166,6 +169,7 @@ int DesktopHost::run()
             *source = 0;
         }
     }
+    stopWatchingFrames();
     windows_.clear();
     g_object_unref(application_);
     application_ = nullptr;
@@ -228,18 +232,74 @@ void DesktopHost::scheduleSync()
     }, this, nullptr);
 }
 
-void DesktopHost::pageLoaded()
+void DesktopHost::pageLoaded(WebKitGtkEngine& engine)
 {
     if (!options_.screenshotFile || screenshotScheduled_) {
         return;
     }
     screenshotScheduled_ = true;
-    screenshotRetry_ = g_timeout_add(kScreenshotSettleMs, +[](gpointer data) -> gboolean {
+    loadedPage_ = GTK_WIDGET(g_object_ref(engine.widget()));
+    screenshotRetry_ = g_timeout_add_seconds(kFirstFrameWaitSeconds, +[](gpointer data) -> gboolean {
         auto* host = static_cast<DesktopHost*>(data);
         host->screenshotRetry_ = 0;
         host->takeScreenshot(true);
         return G_SOURCE_REMOVE;
     }, this);
+    watchFrames();
+}
+
+void DesktopHost::watchFrames()
+{
+    GdkFrameClock* clock =
+        windows_.empty() ? nullptr : gtk_widget_get_frame_clock(GTK_WIDGET(windows_.front()->gtkWindow()));
+    if (clock == nullptr) {
+        // No window on screen yet: look again shortly.
+        frameWatchRetry_ = g_timeout_add(kFrameWatchRetryMs, +[](gpointer data) -> gboolean {
+            auto* host = static_cast<DesktopHost*>(data);
+            host->frameWatchRetry_ = 0;
+            host->watchFrames();
+            return G_SOURCE_REMOVE;
+        }, this);
+        return;
+    }
+    frameClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    paintHandler_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](DesktopHost* host) {
+        host->framePainted();
+    }), this);
+    gtk_widget_queue_draw(GTK_WIDGET(windows_.front()->gtkWindow()));
+}
+
+void DesktopHost::framePainted()
+{
+    if (windows_.empty()) {
+        return;
+    }
+    // The loaded page itself must show something; a page that is not on screen (loaded in a
+    // screen not shown yet) leaves it to the window.
+    GtkWidget* shown = loadedPage_ != nullptr && gtk_widget_get_mapped(loadedPage_)
+        ? loadedPage_
+        : GTK_WIDGET(windows_.front()->gtkWindow());
+    if (WindowScreenshot::showsSomething(shown)) {
+        takeScreenshot(true);
+    }
+}
+
+void DesktopHost::stopWatchingFrames()
+{
+    if (frameWatchRetry_ != 0) {
+        g_source_remove(frameWatchRetry_);
+        frameWatchRetry_ = 0;
+    }
+    if (frameClock_ != nullptr) {
+        g_signal_handler_disconnect(frameClock_, paintHandler_);
+        g_object_unref(frameClock_);
+        frameClock_ = nullptr;
+        paintHandler_ = 0;
+    }
+    if (loadedPage_ != nullptr) {
+        g_object_unref(loadedPage_);
+        loadedPage_ = nullptr;
+    }
 }
 
 void DesktopHost::takeScreenshot(bool pageHasLoaded)
@@ -248,8 +308,11 @@ void DesktopHost::takeScreenshot(bool pageHasLoaded)
     if (!windows_.empty()) {
         problem = WindowScreenshot::write(GTK_WIDGET(windows_.front()->gtkWindow()), *options_.screenshotFile);
     }
-    if (!problem.empty() && pageHasLoaded && screenshotTimer_ != 0) {
+    if (!problem.empty() && problem != WindowScreenshot::blank && pageHasLoaded && screenshotTimer_ != 0) {
         // The window may not be on screen yet; try again shortly, while the time-out still stands.
+        if (screenshotRetry_ != 0) {
+            g_source_remove(screenshotRetry_);
+        }
         screenshotRetry_ = g_timeout_add(kScreenshotRetryMs, +[](gpointer data) -> gboolean {
             auto* host = static_cast<DesktopHost*>(data);
             host->screenshotRetry_ = 0;
@@ -264,6 +327,7 @@ void DesktopHost::takeScreenshot(bool pageHasLoaded)
             *source = 0;
         }
     }
+    stopWatchingFrames();
     if (!problem.empty()) {
         std::cerr << "pravix: no screenshot: " << problem << "\n";
     }

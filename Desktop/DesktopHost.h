@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+typedef struct _GdkFrameClock GdkFrameClock;
 typedef struct _GtkApplication GtkApplication;
+typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace pravix::desktop {
@@ -16,6 +18,7 @@ namespace pravix::desktop {
 class FadeAnimator;
 class HostWindow;
 class PicturesFolderStore;
+class WebKitGtkEngine;
 
 // The Linux desktop host. It puts the real engines behind the platform's stand-ins (WebKitGTK web
 // views, a pictures folder for the photo library, the GDK clipboard for the pasteboard, the
@@ -47,7 +50,10 @@ private:
     int run();
     void activate();
     void scheduleSync();
-    void pageLoaded();
+    void pageLoaded(WebKitGtkEngine& engine);
+    void watchFrames();
+    void framePainted();
+    void stopWatchingFrames();
     void takeScreenshot(bool pageHasLoaded);
     void quit(int status);
     void uninstall();
@@ -64,6 +70,11 @@ private:
     unsigned syncTimer_ = 0;
     unsigned screenshotTimer_ = 0;
     unsigned screenshotRetry_ = 0;
+    unsigned frameWatchRetry_ = 0;
+    // The screenshot waits for the first painted frame that shows the loaded page.
+    GtkWidget* loadedPage_ = nullptr;
+    GdkFrameClock* frameClock_ = nullptr;
+    unsigned long paintHandler_ = 0;
     bool installed_ = false;
     bool screenshotScheduled_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

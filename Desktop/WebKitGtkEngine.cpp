@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <iostream>
 
@@ -94,6 +95,40 @@ void guarded(const char* what, Work&& work)
     } catch (...) {
         std::cerr << "pravix: " << what << " failed\n";
     }
+}
+
+// A page value as the platform hands it over. Strings, numbers, booleans and null, which is what
+// pages send, are read straight from the engine; arrays and objects go through JSON, which keeps
+// their key order and JavaScript's own rules for them (toJSON, dropped functions). A number that
+// JSON cannot hold (NaN, the infinities) is null, as it is inside an array; -0 is 0.
+std::optional<webkit::ScriptValue> scriptValueOf(JSCValue* value)
+{
+    if (value == nullptr || jsc_value_is_undefined(value) || jsc_value_is_function(value)) {
+        return std::nullopt;
+    }
+    if (jsc_value_is_string(value)) {
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);  // keeps NUL characters, unlike to_string
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        webkit::ScriptValue text(std::string(data != nullptr ? data : "", size));
+        g_bytes_unref(bytes);
+        return text;
+    }
+    if (jsc_value_is_number(value)) {
+        const double number = jsc_value_to_double(value);
+        if (!std::isfinite(number)) {
+            return webkit::ScriptValue();
+        }
+        return webkit::ScriptValue(number == 0 ? 0.0 : number);
+    }
+    if (jsc_value_is_boolean(value)) {
+        return webkit::ScriptValue(jsc_value_to_boolean(value) != FALSE);
+    }
+    if (jsc_value_is_null(value)) {
+        return webkit::ScriptValue();
+    }
+    std::optional<std::string> json = gtkcompat::jsonOfValue(value);
+    return json ? webkit::ScriptValue::fromJSON(*json) : std::nullopt;
 }
 
 struct PendingEvaluation {
@@ -210,8 +245,8 @@ struct WebKitGtkEngine::Signals {
         const auto* handler = static_cast<const MessageHandlerData*>(data);
         WebKitGtkEngine* engine = handler->engine;
         std::string name = handler->name;
-        std::optional<std::string> json = gtkcompat::jsonOfValue(value);
-        guarded("script message", [&] { engine->scriptMessage(name, std::move(json)); });
+        std::optional<webkit::ScriptValue> body = scriptValueOf(value);
+        guarded("script message", [&] { engine->scriptMessage(name, std::move(body)); });
     }
 
     static void freeMessageHandler(gpointer data, GClosure*)
@@ -250,8 +285,7 @@ struct WebKitGtkEngine::Signals {
             g_error_free(error);
         } else if (value != nullptr) {
             if (!jsc_value_is_undefined(value)) {
-                std::optional<std::string> json = gtkcompat::jsonOfValue(value);
-                outcome = json ? webkit::ScriptValue::fromJSON(*json) : std::nullopt;
+                outcome = scriptValueOf(value);
                 if (!outcome) {
                     failure = webkit::WKError{webkit::WKErrorCode::javaScriptResultTypeIsUnsupported,
                         "JavaScript execution returned a result of an unsupported type"};
@@ -380,6 +414,11 @@ void WebKitGtkEngine::goBack()
 
 void WebKitGtkEngine::evaluateJavaScript(const std::string& script, webkit::JavaScriptCompletion completion)
 {
+    if (!completion) {
+        // Nobody waits for the outcome: without a callback the engine sends no result back.
+        gtkcompat::evaluateJavaScript(view_, script, nullptr, nullptr, nullptr);
+        return;
+    }
     auto* pending = new PendingEvaluation{std::move(completion)};
     gtkcompat::evaluateJavaScript(view_, script, cancellable_, Signals::evaluated, pending);
 }
@@ -526,10 +565,10 @@ void WebKitGtkEngine::loadFailed(const std::string& uri, bool ignorable, const s
     host_.didFailNavigation(navigation, webkit::WKError{webkit::WKErrorCode::navigationFailed, message});
 }
 
-void WebKitGtkEngine::scriptMessage(const std::string& name, std::optional<std::string> json)
+void WebKitGtkEngine::scriptMessage(const std::string& name, std::optional<webkit::ScriptValue> body)
 {
-    std::optional<webkit::ScriptValue> body = json ? webkit::ScriptValue::fromJSON(*json) : std::nullopt;
-    host_.didReceiveScriptMessage(webkit::WKScriptMessage{name, body.value_or(webkit::ScriptValue()), mainFrameInfo()});
+    host_.didReceiveScriptMessage(
+        webkit::WKScriptMessage{name, body ? std::move(*body) : webkit::ScriptValue(), mainFrameInfo()});
 }
 
 }  // namespace pravix::desktop

@@ -101,7 +101,7 @@ private:
     void loadCommitted();
     void loadFinished();
     void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
-    void scriptMessage(const std::string& name, std::optional<std::string> json);
+    void scriptMessage(const std::string& name, std::optional<platform::webkit::ScriptValue> body);
 
     platform::webkit::WebEngineHost& host_;
     platform::webkit::WKUserContentController* controller_ = nullptr;

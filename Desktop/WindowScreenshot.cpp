@@ -2,19 +2,27 @@
 
 #include "Desktop/GtkCompat.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace pravix::desktop {
 
-std::string WindowScreenshot::write(GtkWidget* widget, const std::filesystem::path& file)
+namespace {
+
+// The widget as its window's renderer draws it now; null with `problem` set when it cannot be.
+GdkTexture* render(GtkWidget* widget, std::string& problem)
 {
     const int width = gtk_widget_get_width(widget);
     const int height = gtk_widget_get_height(widget);
     GtkNative* native = gtk_widget_get_native(widget);
     if (width <= 0 || height <= 0 || native == nullptr || !gtk_widget_get_mapped(widget)) {
-        return "the window is not shown yet";
+        problem = "the window is not shown yet";
+        return nullptr;
     }
     GskRenderer* renderer = gtk_native_get_renderer(native);
     if (renderer == nullptr) {
-        return "the window has no renderer";
+        problem = "the window has no renderer";
+        return nullptr;
     }
     GdkPaintable* paintable = gtk_widget_paintable_new(widget);
     GtkSnapshot* snapshot = gtk_snapshot_new();
@@ -22,14 +30,48 @@ std::string WindowScreenshot::write(GtkWidget* widget, const std::filesystem::pa
     g_object_unref(paintable);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     if (node == nullptr) {
-        return "the window drew nothing";
+        problem = "the window drew nothing";
+        return nullptr;
     }
     const graphene_rect_t viewport =
         GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
     gsk_render_node_unref(node);
     if (texture == nullptr) {
-        return "the window could not be rendered";
+        problem = "the window could not be rendered";
+    }
+    return texture;
+}
+
+bool oneColour(GdkTexture* texture)
+{
+    const auto width = static_cast<std::size_t>(gdk_texture_get_width(texture));
+    const auto height = static_cast<std::size_t>(gdk_texture_get_height(texture));
+    std::vector<std::uint32_t> pixels(width * height);
+    if (pixels.empty()) {
+        return true;
+    }
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), width * 4);
+    for (std::uint32_t pixel : pixels) {
+        if (pixel != pixels.front()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string WindowScreenshot::write(GtkWidget* widget, const std::filesystem::path& file)
+{
+    std::string problem;
+    GdkTexture* texture = render(widget, problem);
+    if (texture == nullptr) {
+        return problem;
+    }
+    if (oneColour(texture)) {
+        g_object_unref(texture);
+        return blank;
     }
     std::error_code ignored;
     if (file.has_parent_path()) {
@@ -38,6 +80,18 @@ std::string WindowScreenshot::write(GtkWidget* widget, const std::filesystem::pa
     const bool saved = gtkcompat::saveTexturePNG(texture, file);
     g_object_unref(texture);
     return saved ? std::string() : "could not write " + file.string();
+}
+
+bool WindowScreenshot::showsSomething(GtkWidget* widget)
+{
+    std::string problem;
+    GdkTexture* texture = render(widget, problem);
+    if (texture == nullptr) {
+        return false;
+    }
+    const bool something = !oneColour(texture);
+    g_object_unref(texture);
+    return something;
 }
 
 }  // namespace pravix::desktop

@@ -11,8 +11,12 @@ namespace pravix::desktop {
 // renderer at its logical size.
 class WindowScreenshot {
 public:
-    // Empty on success, else what went wrong.
+    // Empty on success, else what went wrong. A picture of one colour all over shows nothing and
+    // is not written.
     static std::string write(GtkWidget* widget, const std::filesystem::path& file);
+    static constexpr const char* blank = "the window is blank (one colour all over)";
+    // Whether the shown widget displays more than one colour now.
+    static bool showsSomething(GtkWidget* widget);
 };
 
 }  // namespace pravix::desktop

@@ -4,6 +4,7 @@
 #include "Desktop/WebKitGtkEngine.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Device.h"
+#include "Platform/QuartzCore/LayerChanges.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/WebKit/WKWebView.h"
 
@@ -309,7 +310,20 @@ void WindowStage::sync()
         }
         gtk_widget_set_opacity(child.widget, std::clamp(child.placement.opacity, 0.0, 1.0));
     }
+    const bool samePlaces = next.size() == children_.size()
+        && std::equal(next.begin(), next.end(), children_.begin(), [](const Child& a, const Child& b) {
+               return a.widget == b.widget && a.placement.frame == b.placement.frame
+                   && a.placement.visible == b.placement.visible && a.placement.opacity == b.placement.opacity;
+           });
     children_ = std::move(next);
+    const std::uint64_t changes = platform::quartzcore::layerChangeCount();
+    // A fade or a drawn animation changes what is shown without changing a layer.
+    const bool moving = painter_.wantsFrames() || (fades_ != nullptr && fades_->isAnimating());
+    if (samePlaces && inOrder && changes == drawnChanges_ && !moving) {
+        return;  // nothing new to place or draw
+    }
+    drawnChanges_ = changes;
+    ++framesAsked_;
     gtk_widget_queue_allocate(widget_);
     gtk_widget_queue_draw(widget_);
 }

@@ -5,6 +5,7 @@
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,8 +44,12 @@ public:
     const std::shared_ptr<platform::uikit::UIWindow>& window() const { return window_; }
     const ModelPainter& painter() const { return painter_; }
 
-    // Puts the web views where the model has them now and asks for a new frame.
+    // Puts the web views where the model has them now and asks for a new frame, when a layer
+    // changed, a page moved or something is animating since the last one; otherwise it leaves
+    // the window as drawn.
     void sync();
+    // How many frames sync() has asked for (for tests).
+    std::uint64_t framesAsked() const { return framesAsked_; }
 
     // Pointer input in window coordinates. press answers false when the point belongs to a page.
     bool press(platform::uikit::CGPoint point, int clicks);
@@ -87,6 +92,8 @@ private:
     platform::uikit::CGPoint pressPoint_;
     platform::uikit::CGPoint pointer_;
     unsigned tickId_ = 0;
+    std::uint64_t drawnChanges_ = UINT64_MAX;  // the layers' change count when sync last drew
+    std::uint64_t framesAsked_ = 0;
     std::optional<std::pair<int, int>> pendingResize_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -99,6 +99,12 @@ function(pravix_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   pravix_warnings(${name})
   pravix_sanitize(${name})
+  # Every test case runs in a process of its own, so start-up counts once per case: a position
+  # independent test program spends about half of its start (under the sanitizers) applying
+  # over a million relocations to itself. Test programs are never loaded as libraries.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   include(GoogleTest)
   # Cases are listed by their names alone (every parameterised suite has a name generator), never
   # with a printout of their parameter values.

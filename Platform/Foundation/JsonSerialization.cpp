@@ -33,13 +33,18 @@ JsonError invalidValue(std::string detail) {
 
 // The platform prints doubles in their shortest round-trip form, plain between 1e-4 and 2^54 and
 // in exponent form outside, and drops a trailing ".0".
-std::string formatDouble(double value) {
+void appendDouble(std::string& out, double value) {
     char buffer[64];
     double magnitude = std::fabs(value);
     bool exponent = magnitude != 0 && (magnitude < 1e-4 || magnitude >= 0x1p54);
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                 exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
+}
+
+// Whether a byte of a string is written as itself.
+constexpr bool plainByte(unsigned char c, bool escapeSlashes) {
+    return c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes);
 }
 
 class Printer {
@@ -65,7 +70,7 @@ public:
                 if (!std::isfinite(number)) {
                     return invalidValue("Invalid number value (infinite or NaN) in JSON write.");
                 }
-                out_ += formatDouble(number);
+                appendDouble(out_, number);
                 return std::nullopt;
             }
             case JsonValue::value_t::string:
@@ -95,7 +100,20 @@ private:
         }
         static constexpr char hex[] = "0123456789abcdef";
         out_ += '"';
-        for (char c : text) {
+        const bool escapeSlashes = !options_.withoutEscapingSlashes;
+        const char* const end = text.data() + text.size();
+        for (const char* run = text.data(); run != end;) {
+            // Plain bytes go in as one run; the byte that ends it is escaped.
+            const char* stop = run;
+            while (stop != end && plainByte(static_cast<unsigned char>(*stop), escapeSlashes)) {
+                ++stop;
+            }
+            out_.append(run, stop);
+            if (stop == end) {
+                break;
+            }
+            const char c = *stop;
+            run = stop + 1;
             switch (c) {
                 case '"': out_ += "\\\""; break;
                 case '\\': out_ += "\\\\"; break;
@@ -145,21 +163,28 @@ private:
     }
 
     std::optional<JsonError> printObject(const JsonValue& object, int level) {
+        if (!options_.sortedKeys) {
+            // An ordered object is a vector of its members already.
+            return printMembers(object.get_ref<const JsonValue::object_t&>(), level);
+        }
         std::vector<std::pair<const std::string*, const JsonValue*>> members;
         members.reserve(object.size());
         for (auto it = object.begin(); it != object.end(); ++it) {
             members.emplace_back(&it.key(), &it.value());
         }
-        if (options_.sortedKeys) {
-            std::stable_sort(members.begin(), members.end(),
-                             [](const auto& a, const auto& b) { return *a.first < *b.first; });
-        }
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        return printMembers(members, level);
+    }
+
+    template <class Members>
+    std::optional<JsonError> printMembers(const Members& members, int level) {
         out_ += '{';
         if (options_.prettyPrinted) {
             out_ += '\n';
         }
         bool first = true;
-        for (const auto& [key, value] : members) {
+        for (const auto& member : members) {
             if (!first) {
                 out_ += options_.prettyPrinted ? ",\n" : ",";
             }
@@ -167,11 +192,11 @@ private:
             if (options_.prettyPrinted) {
                 out_.append(static_cast<std::size_t>(level + 1) * 2, ' ');
             }
-            if (auto error = printString(*key)) {
+            if (auto error = printString(deref(member.first))) {
                 return error;
             }
             out_ += options_.prettyPrinted ? " : " : ":";
-            if (auto error = print(*value, level + 1)) {
+            if (auto error = print(deref(member.second), level + 1)) {
                 return error;
             }
         }
@@ -180,6 +205,15 @@ private:
         }
         out_ += '}';
         return std::nullopt;
+    }
+
+    template <class T>
+    static const T& deref(const T& value) {
+        return value;
+    }
+    template <class T>
+    static const T& deref(const T* value) {
+        return *value;
     }
 
     const JsonWritingOptions& options_;

@@ -216,6 +216,11 @@ std::string PropertyListBinary::encode(const PropertyList& value) {
     return out;
 }
 
+void PropertyListBinary::encode(const PropertyList& value, std::string& out) {
+    out.clear();
+    encodeInto(out, value);
+}
+
 std::optional<PropertyList> PropertyListBinary::decode(const std::string& bytes, std::string* error) {
     Reader reader(bytes);
     std::optional<PropertyList> value = reader.value(0);

@@ -18,6 +18,8 @@ public:
     static constexpr int maxDepth = 256;
 
     static std::string encode(const PropertyList& value);
+    // The same bytes in place of what `out` held; its storage is reused.
+    static void encode(const PropertyList& value, std::string& out);
     // The error text says what is wrong and where.
     static std::optional<PropertyList> decode(const std::string& bytes, std::string* error = nullptr);
 };

@@ -478,7 +478,7 @@ int UserDefaultsStore::step(sqlite3_stmt* statement) {
     return code;
 }
 
-bool UserDefaultsStore::transact(sqlite3_stmt* change, const std::string& what) {
+bool UserDefaultsStore::transact(sqlite3_stmt* change, std::string_view verb, const std::string& key) {
     int code = step(begin_);
     if (code == SQLITE_DONE) {
         code = step(change);
@@ -495,22 +495,24 @@ bool UserDefaultsStore::transact(sqlite3_stmt* change, const std::string& what) 
         if (!sqlite3_get_autocommit(db_)) {
             step(rollback_);
         }
-        Console::print("UserDefaults: cannot " + what + " in " + path_.string() + " (" + why + ")");
+        Console::print("UserDefaults: cannot " + std::string(verb) + " \"" + key + "\" in " + path_.string() + " (" + why + ")");
         return false;
     }
     return true;
 }
 
 bool UserDefaultsStore::write(const std::string& key, const PropertyList& value) {
-    std::string bytes = PropertyListBinary::encode(value);
-    sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    sqlite3_bind_blob64(upsert_, 2, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    return transact(upsert_, "write \"" + key + "\"");
+    // One buffer for every write, so a large value is not laid out in fresh memory each time; the
+    // statement's bindings are cleared before the buffer is written again.
+    PropertyListBinary::encode(value, encoded_);
+    sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_blob64(upsert_, 2, encoded_.data(), encoded_.size(), SQLITE_STATIC);
+    return transact(upsert_, "write", key);
 }
 
 bool UserDefaultsStore::remove(const std::string& key) {
     sqlite3_bind_text64(delete_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return transact(delete_, "remove \"" + key + "\"");
+    return transact(delete_, "remove", key);
 }
 
 }  // namespace platform::foundation

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,9 +40,10 @@ private:
     bool prepare();
     static int step(sqlite3_stmt* statement);
     // Runs `change` in a transaction of its own that also rewrites the store's tag.
-    bool transact(sqlite3_stmt* change, const std::string& what);
+    bool transact(sqlite3_stmt* change, std::string_view verb, const std::string& key);
 
     std::filesystem::path path_;
+    std::string encoded_;  // the value being written
     sqlite3* db_;
     std::uint32_t tag_;
     sqlite3_stmt* begin_ = nullptr;

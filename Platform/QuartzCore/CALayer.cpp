@@ -1,4 +1,5 @@
 #include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/LayerChanges.h"
 
 #include <algorithm>
 
@@ -9,6 +10,8 @@ std::function<void(CALayer&)>& changeObserver() {
     static std::function<void(CALayer&)> observer;
     return observer;
 }
+// Main queue only, as the layers themselves.
+std::uint64_t changes = 0;
 }  // namespace
 
 CALayer::~CALayer() {
@@ -18,8 +21,11 @@ CALayer::~CALayer() {
 
 void CALayer::setChangeObserver(std::function<void(CALayer&)> observer) { changeObserver() = std::move(observer); }
 
+std::uint64_t layerChangeCount() { return changes; }
+
 void CALayer::changed() {
     needsDisplay_ = true;
+    ++changes;
     if (const auto& observer = changeObserver()) observer(*this);
 }
 

@@ -347,6 +347,11 @@ void HeadlessWebEngine::finish(std::uint64_t identifier, const URLRequest& reque
 
 void HeadlessWebEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion)
 {
+    if (evaluatedScripts_.size() == 2 * scriptHistory) {
+        evaluatedScripts_.erase(evaluatedScripts_.begin(), evaluatedScripts_.begin() + scriptHistory);
+    } else if (evaluatedScripts_.empty()) {
+        evaluatedScripts_.reserve(2 * scriptHistory);  // never moved again by growing
+    }
     evaluatedScripts_.push_back(script);
     std::weak_ptr<bool> alive = alive_;
     // The page runs the script later, as a real engine's web process does.

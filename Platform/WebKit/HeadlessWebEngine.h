@@ -122,6 +122,9 @@ public:
 
     const std::vector<URLRequest>& loadedRequests() const { return loadedRequests_; }
     const std::vector<FileLoad>& fileLoads() const { return fileLoads_; }
+    // The scripts evaluated, oldest first; a long run keeps only the latest (at least
+    // scriptHistory of them), so that a headless app does not grow with every call it makes.
+    static constexpr std::size_t scriptHistory = 1024;
     const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
     const std::vector<Decision>& decisions() const { return decisions_; }
     const std::vector<ResponseDecision>& responseDecisions() const { return responseDecisions_; }

@@ -54,16 +54,54 @@ void FavouritesManager::removeFavourite(const std::string& url) {
     saveFavourites();
 }
 
+std::optional<PropertyList::Data> FavouritesManager::encodedList() {
+    // The compact JSON text of the array is its entries' texts joined by "," inside "[" "]"; an
+    // entry never changes once made, so its text is made once and kept while it is in the list.
+    std::vector<EncodedEntry> texts;
+    texts.reserve(favourites.size());
+    std::size_t size = 2;
+    std::size_t cached = 0;
+    for (const auto& entry : favourites) {
+        while (cached < encodedEntries_.size() && encodedEntries_[cached].entry != entry) {
+            ++cached;  // removed since the last save
+        }
+        if (cached < encodedEntries_.size()) {
+            texts.push_back(std::move(encodedEntries_[cached++]));
+        } else {
+            auto text = JsonEncoder().encode(entry);
+            if (!text) {
+                return std::nullopt;
+            }
+            texts.push_back({entry, std::move(*text)});
+        }
+        size += texts.back().text.size() + 1;
+    }
+    encodedEntries_ = std::move(texts);
+
+    PropertyList::Data list;
+    list.reserve(size);
+    list.push_back('[');
+    for (const auto& [entry, text] : encodedEntries_) {
+        if (list.size() > 1) {
+            list.push_back(',');
+        }
+        list.insert(list.end(), text.begin(), text.end());
+    }
+    list.push_back(']');
+    return list;
+}
+
 void FavouritesManager::saveFavourites() {
-    auto encoded = JsonEncoder().encode(favourites);
+    auto encoded = encodedList();
     if (!encoded) {
+        encodedEntries_.clear();
         return;
     }
     keepUnreadableValueAside();
-    userDefaults_.set(PropertyList::Data(encoded->begin(), encoded->end()), favoritesKey);
+    userDefaults_.set(std::move(*encoded), favoritesKey);
     platform::foundation::NotificationCenter::defaultCenter().post(favouritesListDidChangeNotification);
     for (const auto& entry : favourites) {
-        Console::print("Saving favourite with ID: " + entry->favId);
+        Console::print("Saving favourite with ID: ", entry->favId);
     }
 }
 

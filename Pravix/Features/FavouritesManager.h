@@ -43,12 +43,21 @@ public:
     void loadSavedFavourites();
 
 private:
+    struct EncodedEntry {
+        FavouritesEntityPtr entry;
+        std::string text;
+    };
+
+    // The list as the JSON text it is stored as, or empty when an entry cannot be encoded.
+    std::optional<platform::foundation::PropertyList::Data> encodedList();
     void keepUnreadableValueAside();
 
     platform::foundation::UserDefaults& userDefaults_;
     // A stored value that was present but could not be read; written aside at the next save so
     // that the user's old list is never silently overwritten.
     std::optional<platform::foundation::PropertyList> unreadableStoredValue_;
+    // Each entry of the last save with its JSON text, in list order.
+    std::vector<EncodedEntry> encodedEntries_;
 };
 
 }  // namespace pravix

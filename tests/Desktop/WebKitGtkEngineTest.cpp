@@ -152,6 +152,31 @@ TEST_F(WebKitGtkTest, PageMessagesReachTheirHandlerWithBodyAndSenderPage)
     EXPECT_TRUE(message.frameInfo.isMainFrame);
 }
 
+// Scalar bodies are read from the engine directly, not through JSON: they must arrive as JSON
+// would have carried them.
+TEST_F(WebKitGtkTest, ScalarMessageBodiesArriveAsTheyWereSent)
+{
+    writeFile(dir.path() / "a.html",
+        "<script>for (const body of ['plain', 'nul\\u0000inside \\u00e9\\u{1F600}', '', 2.5, -0, 1e21, NaN,"
+        " -Infinity, true, false, null, undefined])"
+        " window.webkit.messageHandlers.bridge.postMessage(body);</script>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 12; }));
+
+    const std::vector<ScriptValue> expected = {ScriptValue("plain"),
+        ScriptValue(std::string("nul\0inside \u00e9\U0001F600", 17)), ScriptValue(""), ScriptValue(2.5),
+        ScriptValue(0), ScriptValue(1e21), ScriptValue(), ScriptValue(), ScriptValue(true), ScriptValue(false),
+        ScriptValue(), ScriptValue()};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(handler->messages[i].body, expected[i]);
+        EXPECT_EQ(handler->messages[i].body.toJSON(), expected[i].toJSON());
+    }
+}
+
 TEST_F(WebKitGtkTest, HandlersFollowTheContentControllerWhileThePageIsOpen)
 {
     writeFile(dir.path() / "a.html", "<p>a</p>");

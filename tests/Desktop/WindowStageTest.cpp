@@ -198,6 +198,40 @@ TEST_F(WindowStageTest, TheTabBarIsDrawnAndAClickOnATabSelectsIt)
     EXPECT_EQ(tabs->selectedIndex(), 1u);
 }
 
+TEST_F(WindowStageTest, ANewFrameIsAskedForWhenTheModelChangedAndNeverWhileItIsIdle)
+{
+    WindowStage stage(window, nullptr);
+    auto box = addView(CGRect{10, 10, 50, 50}, Color{1, 0, 0, 1});
+    auto page = std::make_shared<platform::webkit::WKWebView>(CGRect{0, 100, 200, 100}, nullptr);
+    root->view()->addSubview(page);
+    stage.sync();
+    frame(stage);
+    drain();
+    stage.sync();
+    const auto drawn = stage.framesAsked();
+
+    for (int turn = 0; turn < 5; ++turn) {  // the host's periodic pass over an idle window
+        stage.sync();
+        frame(stage);
+        drain();
+    }
+    EXPECT_EQ(stage.framesAsked(), drawn) << "an idle window is not drawn again";
+
+    box->setBackgroundColor(Color{0, 0, 1, 1});
+    stage.sync();
+    EXPECT_EQ(stage.framesAsked(), drawn + 1) << "a changed view is drawn";
+    stage.sync();
+    EXPECT_EQ(stage.framesAsked(), drawn + 1);
+
+    box->removeFromSuperview();
+    stage.sync();
+    EXPECT_EQ(stage.framesAsked(), drawn + 2) << "a removed view is drawn away";
+
+    page->setFrame(CGRect{0, 80, 200, 120});
+    stage.sync();
+    EXPECT_EQ(stage.framesAsked(), drawn + 3) << "a moved page is placed and drawn";
+}
+
 TEST_F(WindowStageTest, ANewWidgetSizeBecomesTheModelWindowAndScreenSize)
 {
     WindowStage stage(window, nullptr);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -180,6 +181,18 @@ std::optional<pid_t> AppSession::appProcessId() const {
 }
 
 bool AppSession::appRunning() { return app_ && app_->running(); }
+
+std::optional<int> AppSession::waitForAppExit(std::chrono::milliseconds timeout) {
+    if (!app_) {
+        return std::nullopt;
+    }
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (app_->running() && std::chrono::steady_clock::now() < end) {
+        app_->drain();
+        std::this_thread::sleep_for(50ms);
+    }
+    return app_->exitCode();
+}
 
 std::optional<PageReport> AppSession::waitForReport(const std::string& name, std::size_t from,
                                                     std::chrono::milliseconds timeout) {

@@ -60,6 +60,8 @@ public:
     std::optional<pid_t> appProcessId() const;
     // The app has been started and has not ended.
     bool appRunning();
+    // Waits up to `timeout` for the app to end by itself; its exit code, if it exited.
+    std::optional<int> waitForAppExit(std::chrono::milliseconds timeout);
 
     // Waits for the next report of that name at or after console line `from`.
     std::optional<PageReport> waitForReport(const std::string& name, std::size_t from = 0,

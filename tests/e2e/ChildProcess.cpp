@@ -156,6 +156,9 @@ bool ChildProcess::running() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
+        if (WIFEXITED(status)) {
+            exitCode_ = WEXITSTATUS(status);
+        }
     }
     return !exited_;
 }

@@ -39,6 +39,8 @@ public:
     // Every complete line read so far.
     const std::vector<std::string>& lines() const { return lines_; }
     bool running();
+    // The code the program exited with, once running() saw it end by exiting.
+    std::optional<int> exitCode() const { return exitCode_; }
     // SIGTERM to the group, then SIGKILL after `grace`; waits for the program. Idempotent.
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
@@ -50,6 +52,7 @@ private:
     pid_t pid_;
     int output_;
     bool exited_ = false;
+    std::optional<int> exitCode_;
     std::string partial_;
     std::vector<std::string> lines_;
 };

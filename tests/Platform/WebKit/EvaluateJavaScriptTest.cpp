@@ -76,6 +76,21 @@ TEST_F(EvaluateJavaScriptTest, EveryScriptIsRecordedInOrderWithOrWithoutCompleti
     EXPECT_EQ(drain(), 3u);
 }
 
+TEST_F(EvaluateJavaScriptTest, ALongRunKeepsTheLatestScriptsOnly)
+{
+    constexpr std::size_t history = platform::webkit::HeadlessWebEngine::scriptHistory;
+    for (std::size_t i = 0; i < 5 * history; ++i) {
+        webView->evaluateJavaScript("step(" + std::to_string(i) + ")");
+    }
+    const auto& kept = engine().evaluatedScripts();
+    ASSERT_GE(kept.size(), history);
+    EXPECT_LE(kept.size(), 2 * history);
+    for (std::size_t i = 0; i < kept.size(); ++i) {  // the latest, still in order
+        ASSERT_EQ(kept[i], "step(" + std::to_string(5 * history - kept.size() + i) + ")");
+    }
+    drain();
+}
+
 TEST_F(EvaluateJavaScriptTest, CompletionsArriveInOrderAfterTheCallerReturns)
 {
     std::vector<std::string> order;

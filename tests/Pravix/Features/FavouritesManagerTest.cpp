@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/JsonEncoder.h"
 #include "Platform/Foundation/JsonSerialization.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UUID.h"
@@ -19,6 +20,7 @@ namespace {
 
 using platform::foundation::ConsoleCapture;
 using platform::foundation::Date;
+using platform::foundation::JsonEncoder;
 using platform::foundation::NotificationCenter;
 using platform::foundation::ObserverToken;
 using platform::foundation::PropertyList;
@@ -127,6 +129,35 @@ TEST_F(FavouritesManagerTest, AddAppendsStoresPostsThenPrintsEveryId) {
     EXPECT_THAT(linesAtPost_, ElementsAre(0u, 1u));
     EXPECT_THAT(console_.lines(), ElementsAre("Saving favourite with ID: cat", "Saving favourite with ID: cat",
                                               "Saving favourite with ID: dog"));
+}
+
+// Entries keep their encoded text between saves: whatever happened to the list in between, the
+// stored text is the list's own encoding.
+TEST_F(FavouritesManagerTest, EverySaveStoresTheEncodingOfTheListAsItIsNow) {
+    FavouritesManager store(defaults_);
+    const auto storesItsList = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto fresh = JsonEncoder().encode(store.favourites);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(storedText(defaults_, "favorites"), *fresh);
+    };
+    for (const char* name : {"a", "b", "c", "d"}) {
+        store.addFavourite(std::string("https://img.example/") + name + ".png");
+    }
+    storesItsList("added");
+    store.removeFavourite("https://img.example/b.png");
+    storesItsList("removed from the middle");
+    std::swap(store.favourites.front(), store.favourites.back());
+    store.saveFavourites();
+    storesItsList("reordered");
+    store.favourites.insert(store.favourites.begin() + 1, std::make_shared<FavouritesEntity>(
+        FavouritesEntity{"n", "https://img.example/n.png", Date(5.5)}));
+    store.saveFavourites();
+    storesItsList("inserted");
+    store.favourites.clear();
+    store.saveFavourites();
+    storesItsList("emptied");
+    EXPECT_EQ(storedText(defaults_, "favorites"), "[]");
 }
 
 TEST_F(FavouritesManagerTest, AddingOneURLTwiceKeepsTwoEntriesAndRemoveTakesBoth) {
