@@ -25,6 +25,16 @@ protected:
         return std::make_shared<RecordingController>(log, name);
     }
 
+    // An alert presented over `screen` whose action holds `screen`: the cycle that kept screens
+    // alive after they had left the window.
+    std::shared_ptr<UIAlertController> presentAlertHolding(const std::shared_ptr<RecordingController>& screen) {
+        auto alert = UIAlertController::create("Pravix", "Retry?");
+        alert->addAction({"Retry", UIAlertActionStyle::Default, [screen](const UIAlertAction&) { screen->view(); }});
+        screen->presentViewController(alert, false);
+        drain();
+        return alert;
+    }
+
     // The appearance callbacks in `log`, without the layout passes.
     std::vector<std::string> appearances() const {
         std::vector<std::string> result;
@@ -83,10 +93,7 @@ TEST_F(RootReplacementTest, TheOldScreensAreReleasedEvenWhenAnAlertsActionHoldsI
     auto picker = make("picker");
     home->presentViewController(picker, false);
     drain();
-    auto alert = UIAlertController::create("Pravix", "Retry?");
-    alert->addAction({"Retry", UIAlertActionStyle::Default, [picker](const UIAlertAction&) { picker->view(); }});
-    picker->presentViewController(alert, false);
-    drain();
+    auto alert = presentAlertHolding(picker);
     const std::weak_ptr<UIViewController> watchedHome = home;
     const std::weak_ptr<UIViewController> watchedPicker = picker;
     const std::weak_ptr<UIViewController> watchedAlert = alert;
@@ -145,10 +152,7 @@ TEST_F(RootReplacementTest, ResettingTheAppReleasesTheScreensOfItsWindows) {
     auto screen = make("screen");
     root->presentViewController(screen, false);
     drain();
-    auto alert = UIAlertController::create("Pravix", "Retry?");
-    alert->addAction({"Retry", UIAlertActionStyle::Default, [screen](const UIAlertAction&) { screen->view(); }});
-    screen->presentViewController(alert, false);
-    drain();
+    auto alert = presentAlertHolding(screen);
     const std::weak_ptr<UIViewController> watchedScreen = screen;
     const std::weak_ptr<UIViewController> watchedAlert = alert;
     screen.reset();
@@ -165,10 +169,7 @@ TEST_F(RootReplacementTest, AWindowThatGoesTakesItsPresentationsWithIt) {
     auto screen = make("screen");
     home->presentViewController(screen, false);
     drain();
-    auto alert = UIAlertController::create("Pravix", "Retry?");
-    alert->addAction({"Retry", UIAlertActionStyle::Default, [screen](const UIAlertAction&) { screen->view(); }});
-    screen->presentViewController(alert, false);
-    drain();
+    auto alert = presentAlertHolding(screen);
     const std::weak_ptr<UIViewController> watchedScreen = screen;
     const std::weak_ptr<UIViewController> watchedAlert = alert;
     screen.reset();
