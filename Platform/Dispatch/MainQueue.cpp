@@ -68,7 +68,34 @@ MainQueue::~MainQueue() {
     g_source_unref(source);
 }
 
-double MainQueue::realNow() const { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+double MainQueue::realNow() const {
+    lastReading_ = static_cast<double>(g_get_monotonic_time()) / 1e6;
+    return lastReading_;
+}
+
+double MainQueue::dueNow() const {
+    if (mode_ == ClockMode::Virtual) {
+        return virtualNow_;
+    }
+    // A block due now must sort after every pending block that is already due and before every one
+    // that is not. While no pending block is due after the last reading, that reading sorts it just
+    // as the clock would, and the clock (a slow call on some machines) is not read.
+    // (Blocks queued for now are never due after it: their due times are earlier readings.)
+    if (delayed_.empty() || delayed_.rbegin()->first.first <= lastReading_) {
+        return lastReading_;
+    }
+    return realNow();
+}
+
+const MainQueue::Key* MainQueue::firstKey() const {
+    if (ready_.empty()) {
+        return delayed_.empty() ? nullptr : &delayed_.begin()->first;
+    }
+    if (delayed_.empty() || ready_.front().first < delayed_.begin()->first) {
+        return &ready_.front().first;
+    }
+    return &delayed_.begin()->first;
+}
 
 double MainQueue::now() const {
     std::lock_guard lock(mutex_);
@@ -88,8 +115,13 @@ void MainQueue::asyncAfter(double seconds, Block block) {
     }
     {
         std::lock_guard lock(mutex_);
-        double base = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
-        pending_.emplace(Key{base + sanitizedDelay(seconds), nextSequence_++}, std::move(block));
+        double delay = sanitizedDelay(seconds);
+        if (delay == 0.0) {
+            ready_.emplace_back(Key{dueNow(), nextSequence_++}, std::move(block));
+        } else {
+            double base = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+            delayed_.emplace(Key{base + delay, nextSequence_++}, std::move(block));
+        }
     }
     // The caller may be another thread while the main thread sleeps in poll(). The thread that turns
     // the loop is running this very call, so its next turn sees the block without a wake-up (which
@@ -100,62 +132,75 @@ void MainQueue::asyncAfter(double seconds, Block block) {
 }
 
 void MainQueue::reset(ClockMode mode) {
-    std::map<Key, Block> dropped;
+    std::deque<std::pair<Key, Block>> droppedReady;
+    std::map<Key, Block> droppedDelayed;
     {
         std::lock_guard lock(mutex_);
-        dropped.swap(pending_);
+        droppedReady.swap(ready_);
+        droppedDelayed.swap(delayed_);
         mode_ = mode;
         virtualNow_ = 0.0;
     }
-    // `dropped` dies here, outside the lock: destroying a block's captures may queue more work.
+    // The dropped blocks die here, outside the lock: destroying a block's captures may queue more work.
 }
 
 std::size_t MainQueue::pendingCount() const {
     std::lock_guard lock(mutex_);
-    return pending_.size();
+    return ready_.size() + delayed_.size();
 }
 
 std::optional<double> MainQueue::nextDueTime() const {
     std::lock_guard lock(mutex_);
-    if (pending_.empty()) {
+    const Key* first = firstKey();
+    if (first == nullptr) {
         return std::nullopt;
     }
-    return pending_.begin()->first.first;
+    return first->first;
 }
 
 std::optional<int> MainQueue::pollTimeoutMilliseconds() const {
     std::lock_guard lock(mutex_);
-    if (running_ || pending_.empty()) {
+    const Key* first = firstKey();
+    if (running_ || first == nullptr) {
         return std::nullopt;
     }
-    double now = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
-    double due = pending_.begin()->first.first;
-    if (due <= now) {
+    double due = first->first;
+    if (mode_ == ClockMode::Virtual) {
+        // Virtual time moves only through advance().
+        return due <= virtualNow_ ? std::optional<int>(0) : std::nullopt;
+    }
+    if (due <= lastReading_) {
         return 0;
     }
-    if (mode_ == ClockMode::Virtual) {
-        return std::nullopt;  // virtual time moves only through advance()
+    double now = realNow();
+    if (due <= now) {
+        return 0;
     }
     double milliseconds = std::ceil((due - now) * 1000.0);
     return milliseconds >= static_cast<double>(INT_MAX) ? INT_MAX : std::max(1, static_cast<int>(milliseconds));
 }
 
-bool MainQueue::runOne(double limit, std::uint64_t maxSequence) {
+MainQueue::Step MainQueue::runOne(double limit, std::uint64_t maxSequence) {
     Block block;
     {
         std::lock_guard lock(mutex_);
-        if (running_ || pending_.empty()) {
-            return false;
+        const Key* first = running_ ? nullptr : firstKey();
+        if (first == nullptr) {
+            return Step::Idle;
         }
-        auto first = pending_.begin();
-        if (first->first.first > limit || first->first.second > maxSequence) {
-            return false;
+        if (first->first > limit || first->second > maxSequence) {
+            return Step::NotDue;
         }
-        if (mode_ == ClockMode::Virtual && first->first.first > virtualNow_) {
-            virtualNow_ = first->first.first;
+        if (mode_ == ClockMode::Virtual && first->first > virtualNow_) {
+            virtualNow_ = first->first;
         }
-        block = std::move(first->second);
-        pending_.erase(first);
+        if (!ready_.empty() && first == &ready_.front().first) {
+            block = std::move(ready_.front().second);
+            ready_.pop_front();
+        } else {
+            block = std::move(delayed_.begin()->second);
+            delayed_.erase(delayed_.begin());
+        }
         running_ = true;
     }
     // No exception may leave a GLib callback; a throwing block is reported and the queue goes on.
@@ -169,7 +214,7 @@ bool MainQueue::runOne(double limit, std::uint64_t maxSequence) {
     block = nullptr;
     std::lock_guard lock(mutex_);
     running_ = false;
-    return true;
+    return Step::Ran;
 }
 
 std::size_t MainQueue::dispatchDue() {
@@ -184,15 +229,34 @@ std::size_t MainQueue::dispatchDue() {
         maxSequence = nextSequence_ - 1;
     }
     std::size_t count = 0;
-    while (runOne(limit, maxSequence)) {
+    while (runOne(limit, maxSequence) == Step::Ran) {
         ++count;
     }
     return count;
 }
 
 std::size_t MainQueue::drain() {
+    constexpr auto anySequence = std::numeric_limits<std::uint64_t>::max();
+    double limit = 0.0;
+    {
+        std::lock_guard lock(mutex_);
+        limit = mode_ == ClockMode::Virtual ? virtualNow_ : lastReading_;
+    }
     std::size_t count = 0;
-    while (runOne(now(), std::numeric_limits<std::uint64_t>::max())) {
+    for (;;) {
+        Step step = runOne(limit, anySequence);
+        if (step == Step::NotDue) {
+            // Not due by the last reading: the clock says whether it is due now.
+            double current = now();
+            if (current <= limit) {
+                break;
+            }
+            limit = current;
+            step = runOne(limit, anySequence);
+        }
+        if (step != Step::Ran) {
+            break;
+        }
         ++count;
     }
     return count;
@@ -215,7 +279,7 @@ std::size_t MainQueue::advance(double seconds) {
         return drain();
     }
     std::size_t count = 0;
-    while (runOne(target, std::numeric_limits<std::uint64_t>::max())) {
+    while (runOne(target, std::numeric_limits<std::uint64_t>::max()) == Step::Ran) {
         ++count;
     }
     std::lock_guard lock(mutex_);

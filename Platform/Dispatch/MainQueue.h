@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,18 +75,27 @@ private:
     struct Source;
     using Key = std::pair<double, std::uint64_t>;  // due time, queue order
 
-    void enqueue(double due, Block block);
-    std::optional<std::pair<Key, Block>> takeFirstDue(double limit, std::uint64_t maxSequence);
-    bool runOne(double limit, std::uint64_t maxSequence);
+    enum class Step { Ran, NotDue, Idle };  // Idle: nothing pending, or a block is running
+
+    Step runOne(double limit, std::uint64_t maxSequence);
+    // Reads the monotonic clock and keeps the reading. Callers hold mutex_.
     double realNow() const;
+    // The due time of a block queued now. Callers hold mutex_.
+    double dueNow() const;
+    // The key of the block that runs next, if any. Callers hold mutex_.
+    const Key* firstKey() const;
     std::optional<int> pollTimeoutMilliseconds() const;
     std::size_t dispatchDue();
 
     mutable std::mutex mutex_;
-    std::map<Key, Block> pending_;
+    // Blocks queued for now, in queue order (their keys never decrease), and blocks queued with a
+    // delay, by key; the next block is the one with the smaller key of the two fronts.
+    std::deque<std::pair<Key, Block>> ready_;
+    std::map<Key, Block> delayed_;
     std::uint64_t nextSequence_ = 0;
     ClockMode mode_ = ClockMode::Real;
     double virtualNow_ = 0.0;
+    mutable double lastReading_ = 0.0;  // the last real clock reading (never later than the clock)
     bool running_ = false;  // a block is running: drain()/advance() do not nest
     std::atomic<unsigned long> loopThread_{0};  // pthread id of the thread that last turned the loop
     Source* source_ = nullptr;

@@ -1,5 +1,7 @@
 #include "Pravix/Bridge/CommittedPageTrust.h"
 
+#include <utility>
+
 namespace pravix {
 
 using platform::foundation::URL;
@@ -30,12 +32,13 @@ CommandSender CommittedPageTrust::senderOf(const platform::webkit::WKFrameInfo& 
         page = fallbackPage;
     }
     if (isRedirect) {
-        return CommandSender(CommandSender::Kind::redirect, page);
+        return CommandSender(CommandSender::Kind::redirect, std::move(page));
     }
     if (!frame.isMainFrame) {
-        return CommandSender(CommandSender::Kind::subframe, page);
+        return CommandSender(CommandSender::Kind::subframe, std::move(page));
     }
-    return CommandSender(trusts(page) ? CommandSender::Kind::appPage : CommandSender::Kind::foreignPage, page);
+    const auto kind = trusts(page) ? CommandSender::Kind::appPage : CommandSender::Kind::foreignPage;
+    return CommandSender(kind, std::move(page));
 }
 
 }  // namespace pravix

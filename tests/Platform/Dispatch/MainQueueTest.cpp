@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -167,6 +168,35 @@ TEST_F(MainQueueTest, RealClockRunsFromTheGLibLoopInOrderAndAfterTheDelay) {
     EXPECT_TRUE(queue.runUntil([&] { return order.size() == 3; }, 5.0));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_GE(delayedAt - start, 0.05);
+}
+
+// The queue reads the real clock only where the reading can change the order; a timer that fell
+// due while nothing asked the queue still runs before the blocks queued after that.
+TEST_F(MainQueueTest, RealClockTimerThatFellDueRunsBeforeBlocksQueuedAfterIt) {
+    queue.reset(ClockMode::Real);
+    std::vector<std::string> order;
+    auto note = [&order](const char* name) { return [&order, name] { order.emplace_back(name); }; };
+    queue.async(note("first"));
+    queue.asyncAfter(0.2, note("timer"));
+    queue.async(note("second"));  // queued before the timer fell due
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    queue.async(note("third"));  // queued after it fell due
+    queue.asyncAfter(30.0, note("late"));
+    queue.async(note("fourth"));
+    EXPECT_EQ(queue.drain(), 5u);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "timer", "third", "fourth"}));
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    queue.reset(ClockMode::Virtual);
+}
+
+TEST_F(MainQueueTest, RealClockDrainRunsATimerThatFellDueSinceTheQueueLastLooked) {
+    queue.reset(ClockMode::Real);
+    int runs = 0;
+    queue.asyncAfter(0.2, [&runs] { ++runs; });
+    EXPECT_EQ(queue.drain(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(MainQueueTest, BlocksQueuedFromAnotherThreadWakeTheLoopAndRunOnIt) {
