@@ -22,13 +22,14 @@ bool isVariant(const std::string& bundleIdentifier) {
                        [&](const char* variant) { return base == variant; });
 }
 
+// Every identifier the app knows, the settings rows' own last.
 std::string variantList() {
     std::string list;
     for (const char* variant : variants::all) {
         list += list.empty() ? "" : ", ";
         list += variant;
     }
-    return list;
+    return list + ", " + variants::fenwoth;
 }
 
 std::string keyFileProblem() {

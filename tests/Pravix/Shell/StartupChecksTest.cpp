@@ -59,7 +59,7 @@ TEST_F(StartupChecksTest, AnUnknownBundleIdentifierListsTheVariants) {
         EXPECT_THAT(startupWarnings(variant(identifier)),
                     ElementsAre(AllOf(HasSubstr("\"" + identifier + "\" is no variant"), HasSubstr("default"),
                                       HasSubstr("com.dovrel.tessaly, com.dovrel.brimwell"),
-                                      HasSubstr("com.dovrel.ruxmoor"))))
+                                      HasSubstr("com.dovrel.ruxmoor"), HasSubstr("com.dovrel.fenwoth"))))
             << identifier;
     }
 }
