@@ -9,7 +9,7 @@
 # 2. runs the in-process benchmarks (Google Benchmark): every benchmark in $PRAVIX_BENCH_REPETITIONS
 #    (default 9) repetitions, in random interleaving, compared by their medians;
 # 3. runs the real-window benchmark: the app and the bare WebKitGTK program in
-#    $PRAVIX_BENCH_PAIRS (default 7) interleaved pairs of runs, under `xvfb-run -a` when there is no
+#    $PRAVIX_BENCH_PAIRS (default 7) interleaved pairs of runs, under Xvfb (private-x-server.sh) when there is no
 #    display.
 # Timings are only as quiet as the machine: run it on an otherwise idle one.
 set -euo pipefail
@@ -29,7 +29,7 @@ echo "== in-process benchmarks ($repetitions interleaved repetitions; load avera
 
 runner=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  runner=(xvfb-run -a)
+  runner=(scripts/private-x-server.sh)
 fi
 echo "== real-window benchmark ($pairs interleaved pairs)"
 NO_AT_BRIDGE=1 "${runner[@]}" "$build/bench/window/pravix-window-bench" \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Random input for the real window: starts the desktop program of a build against the endpoint
-# stand-in, under its own X server (xvfb-run -a), and sends it a seeded stream of clicks, keys,
+# stand-in, under its own X server (private-x-server.sh), and sends it a seeded stream of clicks, keys,
 # typed text, drags, wheel turns and window resizes with xdotool. A session passes when the program
 # is alive until its --exit-after time (a few seconds after the input ends), then exits by itself
 # with status 0, and its standard error holds no sanitizer report.
@@ -205,7 +205,7 @@ for variant in "${variants[@]}"; do
   rm -rf "$dir"
   mkdir -p "$dir"
   result=passed
-  xvfb-run -a -s "-screen 0 1400x1100x24" "$0" --session --build "$build" --seconds "$seconds" \
+  "$source_dir/scripts/private-x-server.sh" -s "-screen 0 1400x1100x24" "$0" --session --build "$build" --seconds "$seconds" \
     --seed "$session_seed" --output "$dir" "$variant" || result=FAILED
   events=$(cat "$dir/events" 2>/dev/null || echo 0)
   total=$((total + events))

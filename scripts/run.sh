@@ -10,7 +10,7 @@
 #    their OpenID provider, so the sign-up buttons work offline);
 # 3. runs build/release/Desktop/pravix --config <that file> with the given options, in the folder
 #    run.sh was started from (relative paths in the options are relative to it);
-# 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under `xvfb-run -a` and, unless
+# 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under Xvfb (private-x-server.sh) and, unless
 #    the options already say when to stop (--screenshot, --exit-after, --help), adds
 #    `--screenshot pravix-screenshot.png`: the app writes the window once its first page has
 #    loaded, and exits.
@@ -96,7 +96,7 @@ runner=()
 display=yes
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display=no
-  runner=(xvfb-run -a)
+  runner=("$repo/scripts/private-x-server.sh")
   # No session bus there, so no accessibility bus: the bridge stays off in GTK and in WebKit's
   # web processes (an empty bus address), which would otherwise warn about it.
   export GTK_A11Y=none WEBKIT_A11Y_BUS_ADDRESS=

@@ -33,7 +33,14 @@ exec sleep 60
 STUB
 cat >"$temp/bin/xvfb-run" <<'STUB'
 #!/usr/bin/env bash
-[ "$1" = -a ] && shift
+# The options private-x-server.sh gives: -n <number> -a.
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -n) shift 2 ;;
+    -a) shift ;;
+    *) break ;;
+  esac
+done
 STUB_UNDER_XVFB=yes exec "$@"
 STUB
 chmod +x "$build/Desktop/pravix" "$build/tools/pravix-endpoints" "$temp/bin/xvfb-run"
