@@ -122,8 +122,10 @@ TEST_P(BrokenEndpoints, TheAppPrintsItsLineStoresNothingAndThePageKeepsAnswering
     // Past the onboarding page but with no language yet: the first-run picker asks for the list.
     UserDefaults(session.dataDirectory(), variant).set(std::string("%7B%22goal%22%3A%22e2e%22%7D"), "onboardPrefs");
     const json recipe = {{"id", 7}, {"userPrompt", "soup"}, {"prompt", "tomato soup"}};
-    // Once a failure has had time to arrive (a slow answer takes seconds), the page answers again.
-    const int settle = fault.answersArrive ? 5000 : 800;
+    // Once a failure has had time to arrive, the page answers again. A slow answer takes seconds,
+    // and so does an oversized one on a busy machine (megabytes through the sanitized client).
+    const bool takesSeconds = fault.answersArrive || std::string(fault.mode) == "oversized";
+    const int settle = takesSeconds ? 5000 : 800;
     session.setPlan({{"anime-pixmo-prompt", json::array({
         {{"set", {{"linkUrl", std::string("https://") + AppSession::bridgeHost + "/generate/" +
                                   uriComponent(recipe.dump())}}}},
