@@ -73,6 +73,8 @@ double MainQueue::realNow() const {
     return lastReading_;
 }
 
+double MainQueue::clock() const { return mode_ == ClockMode::Virtual ? virtualNow_ : realNow(); }
+
 double MainQueue::dueNow() const {
     if (mode_ == ClockMode::Virtual) {
         return virtualNow_;
@@ -99,7 +101,7 @@ const MainQueue::Key* MainQueue::firstKey() const {
 
 double MainQueue::now() const {
     std::lock_guard lock(mutex_);
-    return mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+    return clock();
 }
 
 ClockMode MainQueue::clockMode() const {
@@ -119,8 +121,7 @@ void MainQueue::asyncAfter(double seconds, Block block) {
         if (delay == 0.0) {
             ready_.emplace_back(Key{dueNow(), nextSequence_++}, std::move(block));
         } else {
-            double base = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
-            delayed_.emplace(Key{base + delay, nextSequence_++}, std::move(block));
+            delayed_.emplace(Key{clock() + delay, nextSequence_++}, std::move(block));
         }
     }
     // The caller may be another thread while the main thread sleeps in poll(). The thread that turns
@@ -225,7 +226,7 @@ std::size_t MainQueue::dispatchDue() {
         if (running_ || nextSequence_ == 0) {
             return 0;
         }
-        limit = mode_ == ClockMode::Virtual ? virtualNow_ : realNow();
+        limit = clock();
         maxSequence = nextSequence_ - 1;
     }
     std::size_t count = 0;

@@ -80,6 +80,8 @@ private:
     Step runOne(double limit, std::uint64_t maxSequence);
     // Reads the monotonic clock and keeps the reading. Callers hold mutex_.
     double realNow() const;
+    // The queue clock: virtual time, or a fresh real reading. Callers hold mutex_.
+    double clock() const;
     // The due time of a block queued now. Callers hold mutex_.
     double dueNow() const;
     // The key of the block that runs next, if any. Callers hold mutex_.

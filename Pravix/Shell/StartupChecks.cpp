@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "Pravix/Bridge/PayloadEncryption.h"
 #include "Pravix/Shell/AppFacts.h"
@@ -15,21 +17,25 @@ namespace pravix {
 
 namespace {
 
-bool isVariant(const std::string& bundleIdentifier) {
-    const std::string base = baseBundleIdentifier(bundleIdentifier);
-    return base == variants::fenwoth ||
-           std::any_of(variants::all.begin(), variants::all.end(),
-                       [&](const char* variant) { return base == variant; });
+// Every base identifier the app knows: the variants, and the one only the settings rows compare.
+std::vector<std::string_view> knownIdentifiers() {
+    std::vector<std::string_view> known(variants::all.begin(), variants::all.end());
+    known.push_back(variants::fenwoth);
+    return known;
 }
 
-// Every identifier the app knows, the settings rows' own last.
+bool isVariant(const std::string& bundleIdentifier) {
+    const auto known = knownIdentifiers();
+    return std::find(known.begin(), known.end(), baseBundleIdentifier(bundleIdentifier)) != known.end();
+}
+
 std::string variantList() {
     std::string list;
-    for (const char* variant : variants::all) {
+    for (std::string_view identifier : knownIdentifiers()) {
         list += list.empty() ? "" : ", ";
-        list += variant;
+        list += identifier;
     }
-    return list + ", " + variants::fenwoth;
+    return list;
 }
 
 std::string keyFileProblem() {
