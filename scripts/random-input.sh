@@ -184,7 +184,7 @@ if [ "$mode" = session ]; then
   exit $?
 fi
 
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xauth mcookie xdotool; do
   command -v "$tool" >/dev/null || { echo "random-input.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 [ -x "$build/Desktop/pravix" ] || { echo "random-input.sh: no $build/Desktop/pravix; build first" >&2; exit 2; }

@@ -16,7 +16,7 @@ cat >"$build/Desktop/pravix" <<'STUB'
 #!/usr/bin/env bash
 {
   echo "cwd=$PWD"
-  echo "xvfb=${STUB_UNDER_XVFB:-no}"
+  echo "xvfb=$([ "${DISPLAY:-}" = :7 ] && echo yes || echo no)"
   echo "GTK_A11Y=${GTK_A11Y:-}"
   echo "WEBKIT_A11Y_BUS_ADDRESS=${WEBKIT_A11Y_BUS_ADDRESS-unset}"
   for arg in "$@"; do echo "arg=$arg"; done
@@ -31,19 +31,13 @@ done
 echo "pravix-endpoints listening on http://127.0.0.1:1"
 exec sleep 60
 STUB
-cat >"$temp/bin/xvfb-run" <<'STUB'
+# The virtual X server: it takes display :7 at once.
+cat >"$temp/bin/Xvfb" <<'STUB'
 #!/usr/bin/env bash
-# The options private-x-server.sh gives: -n <number> -a.
-while [ $# -gt 0 ]; do
-  case "$1" in
-    -n) shift 2 ;;
-    -a) shift ;;
-    *) break ;;
-  esac
-done
-STUB_UNDER_XVFB=yes exec "$@"
+echo 7 >&3
+exec sleep 60
 STUB
-chmod +x "$build/Desktop/pravix" "$build/tools/pravix-endpoints" "$temp/bin/xvfb-run"
+chmod +x "$build/Desktop/pravix" "$build/tools/pravix-endpoints" "$temp/bin/Xvfb"
 
 failures=0
 record=$temp/record
