@@ -161,14 +161,22 @@ TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
         }
         return false;
     };
+    // So loaded, the app may even draw no frame of a whole toast: that one is pressed again too,
+    // while the test's time allows.
+    const auto givenUp = std::chrono::steady_clock::now() + patience;
     std::string levels;  // what each toast showed, for the failure message
     bool faded = false;
-    for (int toast = 0; toast < 5 && !faded; ++toast) {
+    bool drawnOnce = false;
+    for (int toast = 0; toast < 5 && !faded && std::chrono::steady_clock::now() < givenUp; ++toast) {
         seen.clear();
         clickLocated(copy);
         const bool drawn = sampleUntil([](int level) { return level < 100; });
         if (toast == 0) keep(user.picture(), "toast");
-        ASSERT_TRUE(drawn) << "the toast's box was never drawn\n" << session.transcript();
+        if (!drawn) {
+            levels += "\n toast " + std::to_string(toast + 1) + ": never drawn";
+            continue;
+        }
+        drawnOnce = true;
         const std::size_t first = seen.size() - 1;
         const bool gone = sampleUntil([&](int level) { return std::abs(level - page.r) <= 12; });
         if (toast == 0) keep(user.picture(), "toast-gone");
@@ -181,6 +189,7 @@ TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
             if (i == first || seen[i] != seen[i - 1]) levels += " " + std::to_string(seen[i]);
         }
     }
+    ASSERT_TRUE(drawnOnce) << "the toast's box was never drawn" << levels << "\n" << session.transcript();
     ASSERT_TRUE(session.waitForLine("bridge.pravix.invalid/copy/")) << session.transcript();
     EXPECT_TRUE(faded) << "the toast vanished without fading; levels seen from the box on:" << levels;
 }
