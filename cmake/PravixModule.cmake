@@ -4,6 +4,10 @@ function(pravix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
   # -Wnull-dereference is left out: at -O2 GCC 12 reports false positives inside nlohmann-json.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Graphene's and GTK's initializer macros (GRAPHENE_RECT_INIT) expand to C99 compound literals.
+    target_compile_options(${target} PRIVATE -Wno-c99-extensions)
+  endif()
   if(PRAVIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -54,6 +58,74 @@ function(pravix_sanitize target)
   endif()
 endfunction()
 
+# pravix_fuzz_coverage(<target>)
+# In a sanitized build that builds the fuzz targets too, compiles <target> with the coverage
+# instrumentation that guides libFuzzer (a fuzz-only build instruments everything already).
+function(pravix_fuzz_coverage target)
+  if(PRAVIX_FUZZ AND PRAVIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# Precompiled headers (PRAVIX_PCH): the JSON library, the test framework and the common standard
+# headers cost several seconds in every file that reaches them, so each is compiled once for the
+# whole build. pravix_shared_headers() makes two holders of precompiled headers, one for the
+# libraries and one for the tests, compiled with the very options of the targets that reuse them
+# (a precompiled header only serves files compiled with its sanitizer options).
+set(PRAVIX_COMMON_HEADERS <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+  <mutex> <optional> <set> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+
+function(pravix_shared_headers)
+  if(NOT PRAVIX_PCH)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PRAVIX_PCH shares one precompiled header among targets, which needs clang")
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/pravix_shared_headers.cpp)
+  file(WRITE ${source} "// holds the precompiled headers only\n")
+  add_library(pravix_pch_library STATIC ${source})
+  target_link_libraries(pravix_pch_library PRIVATE nlohmann_json::nlohmann_json)
+  pravix_warnings(pravix_pch_library)
+  pravix_sanitize(pravix_pch_library)
+  pravix_fuzz_coverage(pravix_pch_library)
+  target_precompile_headers(pravix_pch_library PRIVATE ${PRAVIX_COMMON_HEADERS})
+  # Without a time stamp in the header a compiler cache can keep the files that use it.
+  target_compile_options(pravix_pch_library PRIVATE -pthread -Xclang -fno-pch-timestamp)
+
+  add_library(pravix_pch_tests STATIC ${source})
+  target_link_libraries(pravix_pch_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+  pravix_warnings(pravix_pch_tests)
+  pravix_sanitize(pravix_pch_tests)
+  target_precompile_headers(pravix_pch_tests PRIVATE ${PRAVIX_COMMON_HEADERS} <gtest/gtest.h>
+    <gmock/gmock.h>)
+  target_compile_options(pravix_pch_tests PRIVATE -pthread -Xclang -fno-pch-timestamp)
+endfunction()
+
+# pravix_use_shared_headers(<target> <holder>): <target> compiles with <holder>'s precompiled
+# headers. Thread support is part of what a precompiled header must agree on: every side has it.
+# So are the processor features that GTK's compile flags name (-msse2): targets that use GTK
+# compile the same headers for themselves.
+function(pravix_use_shared_headers target holder)
+  if(NOT PRAVIX_PCH)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -pthread)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  if("PkgConfig::GTK" IN_LIST libraries OR "pravix_desktop" IN_LIST libraries)
+    get_target_property(headers ${holder} PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+  endif()
+endfunction()
+
+# pravix_test_headers(<target>): a test program compiles with the tests' precompiled headers.
+function(pravix_test_headers target)
+  pravix_use_shared_headers(${target} pravix_pch_tests)
+endfunction()
+
 # pravix_library(<name> [DIRS dir...] [DEPS target...] [EXCLUDE regex])
 # A static library made of every .cpp file in the given folders (default: this folder).
 function(pravix_library name)
@@ -80,12 +152,15 @@ function(pravix_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   pravix_warnings(${name})
   pravix_sanitize(${name})
+  pravix_fuzz_coverage(${name})
+  pravix_use_shared_headers(${name} pravix_pch_library)
 endfunction()
 
-# pravix_test(<name> DIRS dir... DEPS target... [LABELS label...])
-# A GoogleTest executable made of every .cpp file in the folders, registered with CTest.
+# pravix_test(<name> DIRS dir... DEPS target... [LABELS label...] [ONE_PROCESS_PER_CASE])
+# A GoogleTest executable made of every .cpp file in the folders, registered with CTest. Its cases
+# run together in one process unless ONE_PROCESS_PER_CASE says each needs a process of its own.
 function(pravix_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS_PER_CASE" "" "DIRS;DEPS;LABELS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -99,18 +174,30 @@ function(pravix_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   pravix_warnings(${name})
   pravix_sanitize(${name})
-  # Every test case runs in a process of its own, so start-up counts once per case: a position
-  # independent test program spends about half of its start (under the sanitizers) applying
-  # over a million relocations to itself. Test programs are never loaded as libraries.
+  pravix_test_headers(${name})
+  # A position independent test program spends about half of its start (under the sanitizers)
+  # applying over a million relocations to itself. Test programs are never loaded as libraries.
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${name} PRIVATE -no-pie)
+  endif()
+  set(environment "PRAVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "PRAVIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(case_properties)
+  if(NOT ARG_ONE_PROCESS_PER_CASE)
+    # The program's cases run together in one process, the test <name> (tests/cases-together.sh);
+    # every case is still a test of its own, which reports that run's result for it.
+    set(together ${PROJECT_SOURCE_DIR}/tests/cases-together.sh)
+    add_test(NAME ${name} COMMAND ${together} --run-all $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 1800
+      FIXTURES_SETUP ${name}.cases ENVIRONMENT "${environment}")
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${together})
+    set(case_properties FIXTURES_REQUIRED ${name}.cases)
   endif()
   include(GoogleTest)
   # Cases are listed by their names alone (every parameterised suite has a name generator), never
   # with a printout of their parameter values.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
-  pravix_discovered_tests_environment(${name} "PRAVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "PRAVIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}"
+    ${case_properties})
+  pravix_discovered_tests_environment(${name} ${environment})
 endfunction()
 
 # pravix_discovered_tests_environment(<test target> NAME=VALUE...)

@@ -2,11 +2,13 @@
 # Builds the fuzz targets (the `fuzz` preset: clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a while, starting from its seed corpus.
 #
-#   scripts/fuzz.sh [--seconds N] [--jobs N] [--no-build] [--keep DIR] [TARGET...]
+#   scripts/fuzz.sh [--seconds N] [--jobs N] [--build DIR] [--no-build] [--keep DIR] [TARGET...]
 #
 #   --seconds N   how long each target runs (10)
 #   --jobs N      parallel build jobs (the number of processors)
-#   --no-build    run what build/fuzz already holds
+#   --build DIR   use the configured build folder DIR instead of build/fuzz (the `ci` preset's
+#                 build/ci builds the fuzz targets beside the tests)
+#   --no-build    run what the build folder already holds
 #   --keep DIR    keep each target's grown corpus and any failing input under DIR/<target>
 #                 (by default they go to a temporary folder, removed unless a target fails)
 #   TARGET...     short names (base64, dispatcher, ...); every target when none is given
@@ -14,19 +16,21 @@
 # Each target prints one line: its executions and their rate. A property that does not hold, a
 # sanitizer report, a crash, a timeout (one input running longer than 10 s) or running out of
 # memory fails the run; the input that did it is kept and named, and replaying it is
-# build/fuzz/fuzz/fuzz_<target> <that file>. The seed corpora under fuzz/corpus are never changed.
+# <build folder>/fuzz/fuzz_<target> <that file>. The seed corpora under fuzz/corpus are never changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=10
 jobs=$(nproc)
 build_first=yes
+build_dir=""
 keep=""
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --build) build_dir=$2; shift 2 ;;
     --no-build) build_first=no; shift ;;
     --keep) keep=$2; shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -35,11 +39,19 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ "$build_first" = yes ]; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+if [ -n "$build_dir" ]; then
+  [ -f "$build_dir/CMakeCache.txt" ] || { echo "fuzz.sh: $build_dir is no configured build folder" >&2; exit 2; }
+  if [ "$build_first" = yes ]; then
+    cmake --build "$build_dir" --target pravix_fuzz -j "$jobs"
+  fi
+else
+  build_dir=build/fuzz
+  if [ "$build_first" = yes ]; then
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
+  fi
 fi
-bin=build/fuzz/fuzz
+bin=$build_dir/fuzz
 if [ ${#targets[@]} -eq 0 ]; then
   for corpus in fuzz/corpus/*/; do
     targets+=("$(basename "$corpus")")
