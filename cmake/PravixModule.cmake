@@ -46,15 +46,33 @@ function(pravix_programs_export_nothing)
     if(TARGET ${target})
       set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_OPTIONS
         "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ProgramExports.map")
+      if(PRAVIX_ASAN_RUNTIME_DIR)
+        set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_OPTIONS
+          "$<$<BOOL:$<TARGET_PROPERTY:PRAVIX_SANITIZED>>:-shared-libasan>"
+          "$<$<BOOL:$<TARGET_PROPERTY:PRAVIX_SANITIZED>>:-Wl,-rpath,${PRAVIX_ASAN_RUNTIME_DIR}>")
+      endif()
     endif()
   endforeach()
 endfunction()
+
+# clang links its sanitizer runtime into each program unless told otherwise, and the runtime's
+# malloc, free and the other functions it intercepts then live in the program: a program that
+# exports nothing (pravix_programs_export_nothing) would leave GLib and WebKit on the C library's
+# allocator while the program frees their memory with the sanitizer's. Such programs link the
+# shared runtime, as GCC does, which keeps them in a library of their own. (Others keep the
+# built-in runtime: libFuzzer's programs need it.)
+if(PRAVIX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+    OUTPUT_VARIABLE PRAVIX_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(PRAVIX_ASAN_RUNTIME_DIR "${PRAVIX_ASAN_RUNTIME}" DIRECTORY)
+endif()
 
 function(pravix_sanitize target)
   if(PRAVIX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    set_property(TARGET ${target} PROPERTY PRAVIX_SANITIZED ON)
   endif()
 endfunction()
 
