@@ -204,8 +204,10 @@ function(pravix_test name)
     # The program's cases run together in one process, the test <name> (tests/cases-together.sh);
     # every case is still a test of its own, which reports that run's result for it.
     set(together ${PROJECT_SOURCE_DIR}/tests/cases-together.sh)
+    # A high cost has CTest start these runs first, so that a long one is never left to run alone at
+    # the end while the other processors idle.
     add_test(NAME ${name} COMMAND ${together} --run-all $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 1800
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 1800 COST 1000
       FIXTURES_SETUP ${name}.cases ENVIRONMENT "${environment}")
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${together})
     set(case_properties FIXTURES_REQUIRED ${name}.cases)
