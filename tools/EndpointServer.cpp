@@ -110,7 +110,8 @@ void EndpointServer::route(SoupServerMessage* message, const std::string& path, 
     } else if (method == "POST" && path == "/today/experiments/Q83/velmorAPI.php") {
         answerGeneration(message, query);
     } else if (method == "GET" && path == "/QORV/grid.php") {
-        answerSuccess(message, FaultyEndpoint::language, "application/json", onboardingDataJson());
+        answerSuccess(message, FaultyEndpoint::language, "application/json",
+                      languageAnswer_ ? *languageAnswer_ : onboardingDataJson());
     } else if (method == "GET" && (path == "/wellness/terms.php" || path == "/wellness/privacy.php")) {
         const std::string which = path == "/wellness/terms.php" ? "terms" : "privacy";
         GUri* uri = soup_server_message_get_uri(message);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/EndpointFaults.h"
@@ -33,6 +34,8 @@ public:
 
     // From now on the token, generation and language data endpoints answer with this fault.
     void setFault(EndpointFault fault) { fault_ = fault; }
+    // From now on the language data endpoint answers `body` in place of its sample list.
+    void setLanguageAnswer(std::string body) { languageAnswer_ = std::move(body); }
 
 private:
     static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
@@ -48,6 +51,7 @@ private:
 
     std::string accessKey_;
     std::optional<EndpointFault> fault_;
+    std::optional<std::string> languageAnswer_;
     SoupServer* server_;
     std::vector<std::shared_ptr<OpenIDProvider>> providers_;
 };

@@ -1,13 +1,15 @@
 // pravix-endpoints: serves the maker's endpoints on 127.0.0.1 for local runs and end-to-end tests.
 //
 //   pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]
-//                    [--sign-in-as JSON | --sign-in-cancel]
+//                    [--language-answer FILE] [--sign-in-as JSON | --sign-in-cancel]
 //
 // --write-config writes an app configuration file (for `pravix --config FILE`) that points the app's
 // endpoint base URLs and its Apple and Google sign-in at this server and carries the generation
 // access key.
 // --fault makes the token, generation and language data endpoints fail in one way (see
 // EndpointFaults.h); with "refused" the configuration points them at a port where nothing listens.
+// --language-answer: the language data endpoint answers the bytes of FILE (as JSON) instead of its
+// sample list, for answers of a shape the sample has not.
 // Sign-in: the server is also a local OpenID provider for both sign-ins (issuers <base>/oidc/apple
 // and <base>/oidc/google), whose page asks who signs in. --sign-in-as approves every sign-in at once
 // as the user it describes, {"name": ..., "email": ..., "account": ..., "picture": <sample image
@@ -30,6 +32,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -55,7 +58,7 @@ std::string randomAccessKey() {
 int usage(const char* why) {
     std::cerr << why
               << "\nusage: pravix-endpoints [--port N] [--access-key KEY] [--write-config FILE] [--fault MODE]"
-                 " [--sign-in-as JSON | --sign-in-cancel]\n"
+                 " [--language-answer FILE] [--sign-in-as JSON | --sign-in-cancel]\n"
               << "fault modes: " << tools::endpointFaultNames() << "\n";
     return 2;
 }
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
     std::string accessKey;
     std::string configPath;
     std::optional<tools::EndpointFault> fault;
+    std::optional<std::string> languageAnswer;
     std::optional<std::string> signInAs;
     bool signInCancel = false;
     for (int i = 1; i < argc; ++i) {
@@ -146,6 +150,14 @@ int main(int argc, char** argv) {
             if (!fault) {
                 return usage((std::string("unknown fault mode: ") + argv[i]).c_str());
             }
+        } else if (arg == "--language-answer" && hasValue) {
+            std::ifstream in(argv[++i], std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            if (!in.is_open()) {
+                return usage((std::string("cannot read the language answer ") + argv[i]).c_str());
+            }
+            languageAnswer = bytes.str();
         } else if (arg == "--sign-in-as" && hasValue) {
             signInAs = argv[++i];
         } else if (arg == "--sign-in-cancel") {
@@ -177,6 +189,9 @@ int main(int argc, char** argv) {
         endpointsBase = "http://127.0.0.1:" + std::to_string(closed);
     } else if (fault) {
         server.setFault(*fault);
+    }
+    if (languageAnswer) {
+        server.setLanguageAnswer(std::move(*languageAnswer));
     }
     auto apple = std::make_shared<tools::OpenIDProvider>(tools::ProviderStyle::apple, base + "/oidc/apple", appleClientId);
     auto google =

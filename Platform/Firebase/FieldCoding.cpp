@@ -3,7 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
+#include "Platform/Foundation/NestingLimit.h"
 #include "Platform/Foundation/Utf8.h"
 
 namespace platform::firebase::fieldCoding {
@@ -15,11 +19,17 @@ using platform::foundation::PropertyList;
 
 FirestoreError invalid(std::string message) { return {FirestoreError::Code::invalidArgument, std::move(message)}; }
 
+std::string tooDeep() {
+    return "fields may nest at most " + std::to_string(platform::foundation::maxNestingDepth) + " deep";
+}
+
 bool isStorableText(std::string_view text) {
     return text.find('\0') == std::string_view::npos && platform::foundation::isValidUtf8(text);
 }
 
-std::optional<FirestoreError> toJson(const PropertyList& value, Json& out) {
+// `depth`: how many arrays and maps hold the value.
+std::optional<FirestoreError> toJson(const PropertyList& value, Json& out, int depth) {
+    const auto nested = [depth] { return depth >= platform::foundation::maxNestingDepth; };
     switch (value.kind()) {
         case PropertyList::Kind::String:
             if (!isStorableText(*value.stringIf())) {
@@ -42,23 +52,29 @@ std::optional<FirestoreError> toJson(const PropertyList& value, Json& out) {
         case PropertyList::Kind::Data:
             return invalid("byte values are not kept by this database");
         case PropertyList::Kind::Array:
+            if (nested()) {
+                return invalid(tooDeep());
+            }
             out = Json::array();
             for (const auto& item : *value.arrayIf()) {
                 Json element;
-                if (auto error = toJson(item, element)) {
+                if (auto error = toJson(item, element, depth + 1)) {
                     return error;
                 }
                 out.push_back(std::move(element));
             }
             return std::nullopt;
         case PropertyList::Kind::Dictionary:
+            if (nested()) {
+                return invalid(tooDeep());
+            }
             out = Json::object();
             for (const auto& [name, item] : *value.dictionaryIf()) {
                 if (!isFieldName(name)) {
                     return invalid("field names must be non-empty UTF-8 without NUL characters");
                 }
                 Json element;
-                if (auto error = toJson(item, element)) {
+                if (auto error = toJson(item, element, depth + 1)) {
                     return error;
                 }
                 out[name] = std::move(element);
@@ -68,44 +84,79 @@ std::optional<FirestoreError> toJson(const PropertyList& value, Json& out) {
     return invalid("unknown value");
 }
 
-std::optional<PropertyList> fromJson(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::string:
-            return PropertyList(value.get<std::string>());
-        case Json::value_t::number_integer:
-            return PropertyList(value.get<std::int64_t>());
-        case Json::value_t::number_unsigned:
-            return PropertyList(static_cast<std::int64_t>(value.get<std::uint64_t>()));
-        case Json::value_t::number_float:
-            return PropertyList(value.get<double>());
-        case Json::value_t::boolean:
-            return PropertyList(value.get<bool>());
-        case Json::value_t::array: {
-            PropertyList::Array items;
-            for (const auto& element : value) {
-                auto item = fromJson(element);
-                if (!item) {
-                    return std::nullopt;
-                }
-                items.push_back(std::move(*item));
-            }
-            return PropertyList(std::move(items));
+// Builds the fields while the text is read, with no recursion and no value deeper than the
+// nesting limit. Refuses what it could not give back exactly: a number that fits no 64-bit
+// integer or double, and null or byte values, which are never written.
+class FieldsReader {
+public:
+    bool null() { return false; }
+    bool boolean(bool value) { return add(PropertyList(value)); }
+    bool number_integer(std::int64_t value) { return add(PropertyList(value)); }
+    bool number_unsigned(std::uint64_t value) {
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return false;
         }
-        case Json::value_t::object: {
-            PropertyList::Dictionary entries;
-            for (const auto& [name, element] : value.items()) {
-                auto item = fromJson(element);
-                if (!item) {
-                    return std::nullopt;
-                }
-                entries.emplace(name, std::move(*item));
-            }
-            return PropertyList(std::move(entries));
-        }
-        default:
-            return std::nullopt;  // null and binary values are never written
+        return add(PropertyList(static_cast<std::int64_t>(value)));
     }
-}
+    bool number_float(double value, const std::string& text) {
+        // An integer too large for 64 bits arrives here too; as a double it would lose digits.
+        if (text.find_first_of(".eE") == std::string::npos || !std::isfinite(value)) {
+            return false;
+        }
+        return add(PropertyList(value));
+    }
+    bool string(std::string& value) { return add(PropertyList(std::move(value))); }
+    bool binary(Json::binary_t& /*value*/) { return false; }
+    bool start_object(std::size_t /*elements*/) { return open(false); }
+    bool key(std::string& name) {
+        open_.back().name = std::move(name);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t /*elements*/) { return open(true); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& /*error*/) {
+        return false;
+    }
+
+    std::optional<PropertyList>& result() { return result_; }
+
+private:
+    struct Container {
+        bool isArray;
+        PropertyList::Array items;
+        PropertyList::Dictionary entries;
+        std::string name;  // of the entry being read
+    };
+
+    bool open(bool isArray) {
+        if (open_.size() >= static_cast<std::size_t>(platform::foundation::maxNestingDepth)) {
+            return false;
+        }
+        open_.push_back({isArray, {}, {}, {}});
+        return true;
+    }
+    bool close() {
+        Container done = std::move(open_.back());
+        open_.pop_back();
+        return add(done.isArray ? PropertyList(std::move(done.items)) : PropertyList(std::move(done.entries)));
+    }
+    bool add(PropertyList value) {
+        if (open_.empty()) {
+            result_ = std::move(value);
+        } else if (open_.back().isArray) {
+            open_.back().items.push_back(std::move(value));
+        } else {
+            // A repeated name keeps its last value, as JSON readers commonly do.
+            open_.back().entries.insert_or_assign(open_.back().name, std::move(value));
+        }
+        return true;
+    }
+
+    std::vector<Container> open_;
+    std::optional<PropertyList> result_;
+};
 
 }  // namespace
 
@@ -113,22 +164,18 @@ bool isFieldName(std::string_view name) { return !name.empty() && isStorableText
 
 std::variant<std::string, FirestoreError> encode(const DocumentData& data) {
     Json object;
-    if (auto error = toJson(PropertyList(data), object)) {
+    if (auto error = toJson(PropertyList(data), object, 0)) {
         return *error;
     }
     return object.dump();
 }
 
 std::optional<DocumentData> decode(std::string_view json) {
-    const Json object = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (!object.is_object()) {
+    FieldsReader reader;
+    if (!Json::sax_parse(json.begin(), json.end(), &reader) || !reader.result() || !reader.result()->dictionaryIf()) {
         return std::nullopt;
     }
-    auto value = fromJson(object);
-    if (!value || !value->dictionaryIf()) {
-        return std::nullopt;
-    }
-    return *value->dictionaryIf();
+    return *reader.result()->dictionaryIf();
 }
 
 std::optional<std::vector<std::pair<std::string, ComparedValue>>> comparableEntries(std::string_view json) {

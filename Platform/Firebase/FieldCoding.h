@@ -15,9 +15,12 @@
 namespace platform::firebase::fieldCoding {
 
 // The JSON object text of `data`, or invalidArgument for what no engine can keep: byte values,
-// text that is not UTF-8, and names or texts holding a NUL character.
+// text that is not UTF-8, names or texts holding a NUL character, and arrays and maps nested
+// deeper than the nesting limit (NestingLimit.h; the document itself is the first level).
 std::variant<std::string, FirestoreError> encode(const DocumentData& data);
-// The fields of a stored JSON object; nothing when the text is not one (a damaged row).
+// The fields of a stored JSON object; nothing when the text is not one (a damaged row), nests
+// deeper than the nesting limit, or holds what the fields cannot keep exactly (null, a number
+// that fits neither a 64-bit integer nor a double).
 std::optional<DocumentData> decode(std::string_view json);
 // The top-level entries of a stored JSON object that an equality query can find: name -> value.
 std::optional<std::vector<std::pair<std::string, ComparedValue>>> comparableEntries(std::string_view json);

@@ -3,37 +3,28 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <system_error>
 #include <utility>
 
 #include "Platform/Firebase/FieldCoding.h"
-#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SqliteStoreFile.h"
 
 namespace platform::firebase {
 
 namespace {
 
+using platform::foundation::SqliteStoreFile;
+
 constexpr int formatVersion = 1;
 
 constexpr const char* schema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS documents(path TEXT PRIMARY KEY NOT NULL, collection TEXT NOT NULL,"
+    "CREATE TABLE documents(path TEXT PRIMARY KEY NOT NULL, collection TEXT NOT NULL,"
     " id TEXT NOT NULL, fields TEXT NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS field_index(collection TEXT NOT NULL, field TEXT NOT NULL, type TEXT NOT NULL,"
+    "CREATE TABLE field_index(collection TEXT NOT NULL, field TEXT NOT NULL, type TEXT NOT NULL,"
     " value TEXT NOT NULL, path TEXT NOT NULL, PRIMARY KEY(collection, field, type, value, path)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS field_index_by_path ON field_index(path);"
-    "PRAGMA user_version=1;"
-    "COMMIT;";
+    "CREATE INDEX field_index_by_path ON field_index(path)";
 
 FirestoreError failure(FirestoreError::Code code, sqlite3* db, const std::string& step) {
     return {code, step + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory")};
-}
-
-// Damage to the file's contents, as opposed to trouble reaching it, which must never cost data.
-bool isDamage(int code) {
-    const int primary = code & 0xFF;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
 // One prepared statement with its parameters bound in order.
@@ -64,6 +55,7 @@ public:
                                 : std::string();
     }
     int code() const { return code_; }
+    int type(int column) const { return sqlite3_column_type(handle_, column); }
 
 private:
     sqlite3_stmt* handle_ = nullptr;
@@ -73,82 +65,35 @@ private:
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// Opens `file` and brings it to the current format. Sets `damaged` when the file is not ours to read.
-sqlite3* openFile(const std::filesystem::path& file, bool& damaged, std::string& reason) {
-    damaged = false;
-    sqlite3* db = nullptr;
-    const std::string name = file.empty() ? std::string(":memory:") : file.string();
-    int code = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
-    const auto fail = [&](const char* step) -> sqlite3* {
-        damaged = isDamage(code);
-        reason = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-        sqlite3_close_v2(db);
-        return nullptr;
+// Reads every stored document before anything is written: a table of another shape, or a row
+// that is not a document the store can give back, makes the file no store of ours.
+std::optional<SqliteStoreFile::ReadProblem> readDocuments(sqlite3* db) {
+    const auto problem = [db](int code, const std::string& step) {
+        // A missing table or column is another program's table, not trouble reaching the file.
+        const int kept = (code & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : code;
+        return SqliteStoreFile::ReadProblem{kept, step + ": " + sqlite3_errmsg(db)};
     };
-    if (code != SQLITE_OK) {
-        return fail("open");
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
-    if ((code = exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK ||
-        (code = exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) {
-        return fail("journal");
-    }
     {
-        Statement check(db, "PRAGMA quick_check");
-        if ((code = check.step()) != SQLITE_ROW) {
-            return fail("integrity check");
-        }
-        if (check.text(0) != "ok") {
-            damaged = true;
-            reason = "integrity check: " + check.text(0);
-            sqlite3_close_v2(db);
-            return nullptr;
+        Statement index(db, "SELECT collection, field, type, value, path FROM field_index LIMIT 1");
+        if (const int code = index.step(); code != SQLITE_ROW && code != SQLITE_DONE) {
+            return problem(code, "read");
         }
     }
-    int version = 0;
-    {
-        Statement pragma(db, "PRAGMA user_version");
-        if ((code = pragma.step()) != SQLITE_ROW) {
-            return fail("format version");
+    Statement select(db, "SELECT path, collection, id, fields FROM documents");
+    int code = SQLITE_OK;
+    while ((code = select.step()) == SQLITE_ROW) {
+        if (select.type(3) != SQLITE_TEXT || !fieldCoding::decode(select.text(3))) {
+            return SqliteStoreFile::ReadProblem{SQLITE_CORRUPT,
+                                                "the stored document " + select.text(0) + " is not a JSON object"};
         }
-        version = std::stoi(pragma.text(0));
     }
-    if (version != 0 && version != formatVersion) {
-        damaged = true;
-        reason = "unknown format version " + std::to_string(version);
-        sqlite3_close_v2(db);
-        return nullptr;
+    if (code != SQLITE_DONE) {
+        return problem(code, "read");
     }
-    if (version == 0 && (code = exec(db, schema)) != SQLITE_OK) {
-        exec(db, "ROLLBACK");
-        return fail("create tables");
-    }
-    return db;
+    return std::nullopt;
 }
 
-// Renames a damaged file (and its log) to a free "<file>.unreadable-<seconds>[-n]".
-bool moveAside(const std::filesystem::path& file, std::string& aside) {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string base = file.string() + ".unreadable-" + std::to_string(seconds);
-    aside = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-        aside = base + "-" + std::to_string(n);
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        if (std::filesystem::exists(file.string() + suffix, ec)) {
-            std::filesystem::rename(file.string() + suffix, aside + suffix, ec);
-            if (ec) {
-                return false;
-            }
-        }
-    }
-    std::filesystem::rename(file, aside, ec);
-    return !ec;
-}
+const SqliteStoreFile::Kind documentsKind{"Document database", formatVersion, schema, readDocuments};
 
 }  // namespace
 
@@ -160,25 +105,36 @@ std::optional<FirestoreError> SqliteDocumentStore::open() {
     if (db_ != nullptr) {
         return std::nullopt;
     }
-    std::error_code ec;
-    if (!file_.empty()) {
-        std::filesystem::create_directories(file_.parent_path(), ec);
-    }
-    bool damaged = false;
-    std::string reason;
-    db_ = openFile(file_, damaged, reason);
-    if (db_ == nullptr && damaged && !file_.empty()) {
-        std::string aside;
-        if (!moveAside(file_, aside)) {
-            return FirestoreError{FirestoreError::Code::unavailable,
-                                  "cannot read " + file_.string() + " (" + reason + ") and cannot move it aside"};
+    if (file_.empty()) {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            exec(db_, schema) != SQLITE_OK) {
+            auto error = failure(FirestoreError::Code::unavailable, db_, "open");
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            return error;
         }
-        platform::foundation::Console::print("Document database: cannot read " + file_.string() + " (" + reason +
-                                             "); moved it to " + aside + " and starting empty");
-        db_ = openFile(file_, damaged, reason);
+        return std::nullopt;
     }
-    if (db_ == nullptr) {
-        return FirestoreError{FirestoreError::Code::unavailable, "cannot open " + file_.string() + " (" + reason + ")"};
+    const SqliteStoreFile::Opened opened = SqliteStoreFile::open(file_, documentsKind);
+    if (opened.outcome == SqliteStoreFile::Outcome::opened) {
+        db_ = opened.db;
+        retag_ = SqliteStoreFile::retagStatement(opened.tag);
+        return std::nullopt;
+    }
+    const std::string verb = opened.outcome == SqliteStoreFile::Outcome::readOnly ? "cannot write " : "cannot open ";
+    return FirestoreError{FirestoreError::Code::unavailable, verb + file_.string() + " (" + opened.reason + ")"};
+}
+
+std::optional<FirestoreError> SqliteDocumentStore::begin() {
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        return failure(FirestoreError::Code::unavailable, db_, "begin");
+    }
+    // Every transaction rewrites the tag, so that its part of the log is known as this store's.
+    if (!retag_.empty() && exec(db_, retag_.c_str()) != SQLITE_OK) {
+        auto error = failure(FirestoreError::Code::internal, db_, "begin");
+        exec(db_, "ROLLBACK");
+        return error;
     }
     return std::nullopt;
 }
@@ -229,8 +185,8 @@ std::optional<FirestoreError> SqliteDocumentStore::set(const DocumentKey& key, c
     if (auto error = open()) {
         return error;
     }
-    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
-        return failure(FirestoreError::Code::unavailable, db_, "begin");
+    if (auto error = begin()) {
+        return error;
     }
     auto error = write(key, fieldsJson);
     if (!error && exec(db_, "COMMIT") != SQLITE_OK) {
@@ -246,8 +202,8 @@ std::optional<FirestoreError> SqliteDocumentStore::update(const DocumentKey& key
     if (auto error = open()) {
         return error;
     }
-    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
-        return failure(FirestoreError::Code::unavailable, db_, "begin");
+    if (auto error = begin()) {
+        return error;
     }
     std::optional<FirestoreError> error;
     const auto stored = storedFields(key, error);

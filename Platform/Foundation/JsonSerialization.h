@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/JsonError.h"
+#include "Platform/Foundation/NestingLimit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,10 +38,10 @@ struct JsonWritingOptions {
 // "1e+20"); NaN and infinities cannot be printed (InvalidValue).
 class JsonSerialization {
 public:
-    // How deep arrays and objects may nest in JSON text the app reads; deeper text is refused
-    // before it is parsed, so that printing, converting or destroying a value never recurses
-    // further than this.
-    static constexpr int maxNestingDepth = 512;
+    // How deep arrays and objects may nest in JSON text the app reads (the limit of everything it
+    // reads and keeps, NestingLimit.h); deeper text is refused before it is parsed, so that
+    // printing, converting or destroying a value never recurses further than this.
+    static constexpr int maxNestingDepth = foundation::maxNestingDepth;
     // Whether `text` nests arrays and objects at most maxNestingDepth deep (brackets inside
     // strings do not count). Every reader of outside JSON checks this before parsing.
     static bool nestingWithinLimit(std::string_view text);

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/PropertyListBinary.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -66,14 +67,15 @@ class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
 
+    // `depth`: how many arrays and dictionaries hold the value.
     std::optional<PropertyList> value(int depth) {
-        if (depth > PropertyListBinary::maxDepth) {
-            return fail("nesting deeper than " + std::to_string(PropertyListBinary::maxDepth));
-        }
         std::size_t tagAt = offset_;
         auto tag = byte();
         if (!tag) {
             return std::nullopt;
+        }
+        if ((*tag == 'a' || *tag == 'm') && depth >= PropertyListBinary::maxDepth) {
+            return fail("nesting deeper than " + std::to_string(PropertyListBinary::maxDepth));
         }
         switch (*tag) {
         case 's': {
@@ -208,7 +210,28 @@ private:
     std::string error_;
 };
 
+// Containers below `value`, which is `depth` deep itself; stops once past the limit.
+bool withinDepth(const PropertyList& value, int depth) {
+    if (const auto* items = value.arrayIf()) {
+        if (depth > PropertyListBinary::maxDepth) {
+            return false;
+        }
+        return std::all_of(items->begin(), items->end(),
+                           [depth](const PropertyList& item) { return withinDepth(item, depth + 1); });
+    }
+    if (const auto* entries = value.dictionaryIf()) {
+        if (depth > PropertyListBinary::maxDepth) {
+            return false;
+        }
+        return std::all_of(entries->begin(), entries->end(),
+                           [depth](const auto& entry) { return withinDepth(entry.second, depth + 1); });
+    }
+    return true;
+}
+
 }  // namespace
+
+bool PropertyListBinary::withinDepthLimit(const PropertyList& value) { return withinDepth(value, 1); }
 
 std::string PropertyListBinary::encode(const PropertyList& value) {
     std::string out;

@@ -18,10 +18,12 @@ class UserDefaultsStore;
 //
 // Durability: every set/remove is its own committed transaction (WAL journal, synchronous=FULL)
 // before it returns true, so an acknowledged write survives kill -9 and power loss alike.
-// A store that cannot be read (not a database, corrupt pages, a value that does not decode, a
-// file damaged beside its log), or a folder or pipe in its place, is renamed with its log files to
+// A store that cannot be read (not a database, corrupt pages, another program's database, a file
+// damaged beside its log), or a folder or pipe in its place, is renamed with its log files to
 // "<file>.unreadable-<unix seconds>" (byte for byte) with a console line, and the instance starts
-// empty. A log that is not the store's own is renamed alone and never applied.
+// empty. A log that is not the store's own is renamed alone and never applied. One stored value
+// that does not read is left out with a console line and costs no other; a value nested deeper
+// than can be read back is not written (a line, and set returns false).
 // A store that cannot be written (a read-only file or folder) is left untouched: its values are
 // read if they can be, and changes stay in memory, after one console line.
 //

@@ -15,10 +15,11 @@ struct sqlite3_stmt;
 namespace platform::foundation {
 
 // The SQLite file behind one UserDefaults instance: a table of key -> PropertyListBinary blob.
-// Opening reads and checks every value before anything is written; each write is one transaction,
-// durable when it returns. The file, its log ("-wal") and the log's index ("-shm") move aside
-// together, byte for byte, when the store cannot be read; a log that is not the store's own is
-// moved aside alone and never applied (see StoreLogCheck).
+// It opens by the rules of SqliteStoreFile (damaged files and foreign logs moved aside byte for
+// byte, another program's database never adopted). Opening reads and checks every value before
+// anything is written; a value that does not read is left out with a console line and costs no
+// other. Each write is one transaction, durable when it returns; a value nested deeper than the
+// store can read back is refused with a line.
 class UserDefaultsStore {
 public:
     // Opens or creates the store at `file` and fills `values` with what it holds. A store that

@@ -1,15 +1,12 @@
-// The app started on damaged store files, one kind of damage per case: it starts and runs its
-// launch, prints one line about the damage, keeps the bad files aside byte for byte, and its next
-// write succeeds where the folder allows it. Stored values of the wrong shape are read leniently by
-// the launch, and kept aside with one line by the favourites and recipe stores at their next write
-// (the launch does not read those two, so their cases skip the app).
+// The app started on damaged settings store files, one kind of damage per case: it starts and runs
+// its launch, prints one line about the damage, keeps the bad files aside byte for byte, and its
+// next write succeeds where the folder allows it. A stored value that does not read is left out
+// with one line and costs no other. Stored values of the wrong shape are read leniently by the
+// launch, which says nothing of them, and kept aside with one line by the favourites and recipe
+// stores at their next write.
 // Built only where the desktop app is (PRAVIX_APP names it).
 #if defined(PRAVIX_APP)
 
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,10 +27,12 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/NestingLimit.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Pravix/Features/AiRecipesModal.h"
 #include "Pravix/Features/FavouritesManager.h"
 #include "Pravix/Features/RecipesManager.h"
+#include "tests/stores/StoreDamageKit.h"
 #include "tests/support/TempDir.h"
 
 namespace pravix::stores {
@@ -47,124 +46,14 @@ using platform::foundation::UserDefaults;
 const std::string bundle = "com.dovrel.tessaly";
 constexpr uid_t nobody = 65534;
 
-std::optional<std::string> fileBytes(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
-
 PropertyList dataOf(std::string_view text) { return PropertyList(PropertyList::Data(text.begin(), text.end())); }
-
-void sql(const fs::path& file, const std::string& text, bool keepLog = false) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    if (keepLog) {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << text;
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-// What the app printed and how it ended.
-struct AppRun {
-    std::vector<std::string> lines;
-    int status = -1;
-};
-
-// Runs the app headless on `dataDir` until it quits by itself; as the user nobody when asked to
-// (permissions do not hold for root).
-AppRun runApp(const fs::path& work, const fs::path& dataDir, bool asNobody) {
-    AppRun run;
-    const fs::path config = work / "config.json";
-    writeBytes(config, R"({"tokenBaseURL": "http://127.0.0.1:1", "generationBaseURL": "http://127.0.0.1:1",)"
-                       R"( "onboardingBaseURL": "http://127.0.0.1:1"})");
-    const std::vector<std::string> arguments = {
-        PRAVIX_APP, "--headless", "--bundle-id", bundle, "--data-dir", dataDir.string(),
-        "--resources", (work / "Resources").string(), "--config", config.string(),
-        "--pictures-dir", (work / "pictures").string(), "--exit-after", "0.2"};
-    int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        return run;
-    }
-    const std::string errors = (work / "app.err").string();
-    const std::string home = "HOME=" + work.string();
-    // What the app leaves allocated when it quits on its timer (screens, a presented alert) is no
-    // concern of these cases; the unit and end-to-end tests look after leaks.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizerOptions =
-        "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, STDERR_FILENO);
-        ::putenv(const_cast<char*>(home.c_str()));
-        ::putenv(const_cast<char*>(sanitizerOptions.c_str()));
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-                         ::setresuid(nobody, nobody, nobody) != 0)) {
-            ::_exit(126);
-        }
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        pollfd poller{output[0], POLLIN, 0};
-        if (::poll(&poller, 1, 1000) > 0) {
-            char chunk[4096];
-            const ssize_t got = ::read(output[0], chunk, sizeof chunk);
-            if (got <= 0) {
-                break;
-            }
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            break;
-        }
-    }
-    ::close(output[0]);
-    ::waitpid(child, &run.status, 0);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        run.lines.push_back(line);
-    }
-    return run;
-}
 
 // One kind of damage and what the app must make of it.
 struct DamageCase {
     const char* name;
     // Damages the store of a data folder that holds a sound store (see makeSoundStore).
     std::function<void(const fs::path& store)> damage;
-    enum class Line { setAside, logSetAside, cannotWrite, favouritesKeptAside, recipesKeptAside, none };
+    enum class Line { setAside, logSetAside, cannotWrite, valueLeftOut, favouritesKeptAside, recipesKeptAside, none };
     Line line;
     bool readOnly = false;  // the damage leaves the store unwritable: values read, changes kept in memory
 };
@@ -262,11 +151,21 @@ const DamageCase damageCases[] = {
      [](const fs::path& s) { sql(s, "DROP TABLE defaults; CREATE TABLE other(x); PRAGMA user_version=1;"); },
      DamageCase::Line::setAside},
     {"NewerFormat", [](const fs::path& s) { sql(s, "PRAGMA user_version=9"); }, DamageCase::Line::setAside},
+    // One value that does not read (the launch writes it anew).
     {"ValueThatDoesNotDecode",
      [](const fs::path& s) { sql(s, "UPDATE defaults SET value = x'7A00' WHERE key = 'loadcount'"); },
-     DamageCase::Line::setAside},
-    {"RowOfAnotherType", [](const fs::path& s) { sql(s, "UPDATE defaults SET value = 42 WHERE key = 'note1'"); },
-     DamageCase::Line::setAside},
+     DamageCase::Line::valueLeftOut},
+    {"RowOfAnotherType", [](const fs::path& s) { sql(s, "UPDATE defaults SET value = 42 WHERE key = 'loadcount'"); },
+     DamageCase::Line::valueLeftOut},
+    {"ValueNestedDeeperThanTheLimit",
+     [](const fs::path& s) {
+         std::string deep;
+         for (int i = 0; i <= platform::foundation::maxNestingDepth; ++i) {
+             deep += "610100000000000000";  // an array of one
+         }
+         sql(s, "UPDATE defaults SET value = x'" + deep + "690500000000000000' WHERE key = 'loadcount'");
+     },
+     DamageCase::Line::valueLeftOut},
     // The file beside its own log, which holds an acknowledged write.
     {"EmptiedBesideItsLog",
      [](const fs::path& s) {
@@ -378,20 +277,6 @@ bool isStoreLine(const std::string& line) {
            line.rfind("Stored recipes could not be read", 0) == 0;
 }
 
-// The entries set aside in the store's folder, by suffix ("", "-wal", "-shm").
-std::map<std::string, fs::path> asideEntries(const fs::path& folder) {
-    std::map<std::string, fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".unreadable-") == std::string::npos) {
-            continue;
-        }
-        const std::string suffix = name.ends_with("-wal") ? "-wal" : name.ends_with("-shm") ? "-shm" : "";
-        found.emplace(suffix, entry.path());
-    }
-    return found;
-}
-
 TEST_P(DamagedStores, TheAppStartsSaysOneLineKeepsTheBadFilesAsideAndWritesOn) {
     const DamageCase& c = GetParam();
     makeSoundStore(dataDir());
@@ -413,24 +298,22 @@ TEST_P(DamagedStores, TheAppStartsSaysOneLineKeepsTheBadFilesAsideAndWritesOn) {
         }
     }
 
-    // The launch never reads the favourites or the recipes: those stores meet their values below.
+    // The launch never reads the favourites or the recipes (those stores meet their values
+    // below), and must say nothing of them.
     const bool storeValue =
         c.line == DamageCase::Line::favouritesKeptAside || c.line == DamageCase::Line::recipesKeptAside;
-    AppRun run;
+    const AppRun run = runApp(work.path(), dataDir(), bundle, asNobody);
     std::string transcript;
-    if (!storeValue) {
-        run = runApp(work.path(), dataDir(), asNobody);
-        for (const auto& line : run.lines) {
-            transcript += line + "\n";
-        }
-        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-            << "the app did not run its course: " << run.status << "\n"
-            << transcript << fileBytes(work.path() / "app.err").value_or("");
-        // The launch went through: it counted itself.
-        ASSERT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
-                                [](const std::string& line) { return line.rfind("loadcount: ", 0) == 0; }))
-            << transcript;
+    for (const auto& line : run.lines) {
+        transcript += line + "\n";
     }
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << "the app did not run its course: " << run.status << "\n"
+        << transcript << fileBytes(work.path() / "app.err").value_or("");
+    // The launch went through: it counted itself.
+    ASSERT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
+                            [](const std::string& line) { return line.rfind("loadcount: ", 0) == 0; }))
+        << transcript;
     std::vector<std::string> storeLines;
     std::copy_if(run.lines.begin(), run.lines.end(), std::back_inserter(storeLines), isStoreLine);
     const std::string file = store().string();
@@ -473,6 +356,16 @@ TEST_P(DamagedStores, TheAppStartsSaysOneLineKeepsTheBadFilesAsideAndWritesOn) {
             EXPECT_TRUE(aside.empty());
             EXPECT_EQ(fileBytes(store()), before[""]);
             break;
+        case DamageCase::Line::valueLeftOut:
+            ASSERT_EQ(storeLines.size(), 1u) << transcript;
+            EXPECT_EQ(storeLines[0].rfind("UserDefaults: cannot read the value of \"loadcount\" in " + file + " (", 0), 0u)
+                << storeLines[0];
+            EXPECT_TRUE(storeLines[0].ends_with("); left it out")) << storeLines[0];
+            // Counted anew, and nothing else lost: the language was there, so no first run.
+            EXPECT_TRUE(std::find(run.lines.begin(), run.lines.end(), "loadcount: 1") != run.lines.end())
+                << transcript;
+            EXPECT_TRUE(aside.empty());
+            break;
         case DamageCase::Line::favouritesKeptAside:
         case DamageCase::Line::recipesKeptAside:
         case DamageCase::Line::none:
@@ -491,8 +384,16 @@ TEST_P(DamagedStores, TheAppStartsSaysOneLineKeepsTheBadFilesAsideAndWritesOn) {
     EXPECT_TRUE(defaults.set(std::string("written"), "next"));
     const bool started = c.line == DamageCase::Line::setAside;
     // A new store, or one whose count did not read as a number, counts the launch as the first.
-    const std::int64_t counted = started || c.line == DamageCase::Line::none ? 1 : storeValue ? 5 : 6;
-    EXPECT_EQ(defaults.integerForKey("loadcount"), counted);
+    const bool countedAnew =
+        started || c.line == DamageCase::Line::none || c.line == DamageCase::Line::valueLeftOut;
+    EXPECT_EQ(defaults.integerForKey("loadcount"), countedAnew ? 1 : 6);
+    if (c.line == DamageCase::Line::valueLeftOut || storeValue) {
+        // The rest of the store as it was.
+        EXPECT_EQ(defaults.stringForKey("selected_language"), "en");
+        EXPECT_EQ(defaults.stringForKey("note11"), std::string(900, 'l'));
+        EXPECT_TRUE(defaults.objectForKey("favorites"));
+        EXPECT_TRUE(defaults.objectForKey("ai-recipes"));
+    }
     if (c.line == DamageCase::Line::favouritesKeptAside) {
         const auto kept = defaults.objectForKey("favorites");
         FavouritesManager favourites(defaults);

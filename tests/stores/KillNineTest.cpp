@@ -1,8 +1,10 @@
-// A writer of the user defaults and the favourites (pravix-store-writer) killed with SIGKILL at
-// random moments, round after round on one store: during its start-up and the opening of the
-// stores, and while it writes. After every kill the store opens without a word and holds every
-// write the writer acknowledged. PRAVIX_KILL_ROUNDS sets the number of rounds (25 by default),
-// PRAVIX_KILL_SEED the random seed (printed, so a failing run can be repeated).
+// A writer of the user defaults, the favourites and the document store (pravix-store-writer)
+// killed with SIGKILL at random moments, round after round on the same stores: during its start-up
+// and the opening of the stores, and while it writes. After every kill the stores open without a
+// word and hold every write the writer acknowledged; the last round lets the writer acknowledge
+// writes before it is killed, so a writer that never acknowledges cannot pass. PRAVIX_KILL_ROUNDS
+// sets the number of rounds (25 by default), PRAVIX_KILL_SEED the random seed (printed, so a
+// failing run can be repeated).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Firebase/Firestore.h"
+#include "Platform/Firebase/FieldCoding.h"
+#include "Platform/Firebase/SqliteDocumentStore.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/JsonDecoder.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -46,33 +51,42 @@ using platform::foundation::UserDefaults;
 struct StoreState {
     std::vector<std::string> favourites;  // image URLs, oldest first
     std::map<std::string, PropertyList> slots;
+    std::map<std::string, platform::firebase::DocumentData> documents;  // slot -> fields
 
     friend bool operator==(const StoreState&, const StoreState&) = default;
 };
 
-void apply(StoreState& state, int round, std::int64_t op) {
-    if (state.favourites.size() >= favouritesKept) {
-        state.favourites.erase(state.favourites.begin());
-    }
-    state.favourites.push_back(favouriteURL(round, op));
-    state.slots.insert_or_assign(slotKey(op), slotValue(round, op));
+platform::firebase::DocumentData documentOf(int round, std::int64_t op) {
+    return platform::firebase::fieldCoding::decode(slotDocument(round, op)).value_or(platform::firebase::DocumentData{});
 }
 
-// The states the store may hold after a round that acknowledged `acknowledged` operations: all
+// The operation's writes, in the writer's order; `each` sees the state after every one of them.
+void apply(StoreState& state, int round, std::int64_t op, const std::function<void(const StoreState&)>& each = {}) {
+    const auto step = [&] {
+        if (each) {
+            each(state);
+        }
+    };
+    if (state.favourites.size() >= favouritesKept) {
+        state.favourites.erase(state.favourites.begin());
+        step();
+    }
+    state.favourites.push_back(favouriteURL(round, op));
+    step();
+    state.slots.insert_or_assign(slotKey(op), slotValue(round, op));
+    step();
+    state.documents.insert_or_assign(slotKey(op), documentOf(round, op));
+    step();
+}
+
+// The states the stores may hold after a round that acknowledged `acknowledged` operations: all
 // of them done, and the operation in flight done up to any of its writes.
 std::vector<StoreState> possibleStates(StoreState state, int round, std::int64_t acknowledged) {
     for (std::int64_t op = 0; op < acknowledged; ++op) {
         apply(state, round, op);
     }
     std::vector<StoreState> states = {state};
-    if (state.favourites.size() >= favouritesKept) {
-        state.favourites.erase(state.favourites.begin());
-        states.push_back(state);
-    }
-    state.favourites.push_back(favouriteURL(round, acknowledged));
-    states.push_back(state);
-    state.slots.insert_or_assign(slotKey(acknowledged), slotValue(round, acknowledged));
-    states.push_back(state);
+    apply(state, round, acknowledged, [&states](const StoreState& after) { states.push_back(after); });
     return states;
 }
 
@@ -85,6 +99,7 @@ StoreState readStore(const std::filesystem::path& dataDir, std::vector<std::stri
     for (const auto& line : console.lines()) {
         problems.push_back("opening printed: " + line);
     }
+    console.clear();
     if (defaults.storePath().empty()) {
         problems.push_back("no store opened");
     }
@@ -112,9 +127,26 @@ StoreState readStore(const std::filesystem::path& dataDir, std::vector<std::stri
     if (defaults.objectForKey("favorites.unreadable")) {
         problems.push_back("the favourites were kept aside as unreadable");
     }
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "Preferences")) {
-        if (entry.path().filename().string().find(".unreadable-") != std::string::npos) {
-            problems.push_back("the store was set aside: " + entry.path().filename().string());
+    {
+        platform::firebase::SqliteDocumentStore documents(platform::firebase::Firestore::embeddedFile(dataDir));
+        for (int slot = 0; slot < slots; ++slot) {
+            const auto answer = documents.read({documentCollection, slotKey(slot)});
+            if (answer.error) {
+                problems.push_back("the document of " + slotKey(slot) + " does not read: " + answer.error->description());
+            } else if (answer.data) {
+                state.documents.emplace(slotKey(slot), *answer.data);
+            }
+        }
+        for (const auto& line : console.lines()) {
+            problems.push_back("opening printed: " + line);
+        }
+    }
+    for (const char* folder : {"Preferences", "Firestore"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir / folder, ec)) {
+            if (entry.path().filename().string().find(".unreadable-") != std::string::npos) {
+                problems.push_back("a store was set aside: " + entry.path().filename().string());
+            }
         }
     }
     return state;
@@ -130,6 +162,11 @@ std::string describe(const StoreState& state) {
         const auto op = entries && entries->count("op") ? entries->at("op").asInteger() : std::nullopt;
         const auto round = entries && entries->count("round") ? entries->at("round").asInteger() : std::nullopt;
         text += ", " + key + "=r" + std::to_string(round.value_or(-1)) + "/op" + std::to_string(op.value_or(-1));
+    }
+    for (const auto& [key, fields] : state.documents) {
+        const auto op = fields.count("op") ? fields.at("op").asInteger() : std::nullopt;
+        const auto round = fields.count("round") ? fields.at("round").asInteger() : std::nullopt;
+        text += ", document " + key + "=r" + std::to_string(round.value_or(-1)) + "/op" + std::to_string(op.value_or(-1));
     }
     return text;
 }
@@ -245,8 +282,13 @@ TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreAlwaysOpens) {
         SCOPED_TRACE("round " + std::to_string(round));
         Writer writer(dir.path(), round);
         ASSERT_TRUE(writer.started());
-        const bool duringStartUp = random() % 3 == 0;
-        if (duringStartUp) {
+        // The last round always lets the writer acknowledge writes first.
+        const bool lastRound = round == rounds - 1;
+        const bool duringStartUp = random() % 3 == 0 && !lastRound;
+        if (lastRound) {
+            ASSERT_TRUE(writer.read([&] { return writer.acknowledged() >= 3; }, std::chrono::steady_clock::now() + 60s));
+            ASSERT_GE(writer.acknowledged(), 3) << "the writer acknowledged no write within a minute";
+        } else if (duringStartUp) {
             // Anywhere from the program's start to a little past the opening of its stores.
             std::uniform_real_distribution<double> delay(0, openMilliseconds * 1.2);
             const auto at = writer.started_ + std::chrono::microseconds(static_cast<long>(delay(random) * 1000));
@@ -276,6 +318,7 @@ TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreAlwaysOpens) {
                               << describe(found) << "; it should hold " << describe(possible.front());
         state = found;
     }
+    EXPECT_GT(acknowledgedInAll, 0) << "no write was acknowledged: nothing was checked";
     std::cout << "kill -9: " << rounds << " rounds (" << killedStarting << " during start-up or opening, "
               << killedWriting << " while writing), " << acknowledgedInAll
               << " acknowledged operations, none lost; seed " << seed << std::endl;

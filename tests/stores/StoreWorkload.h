@@ -2,9 +2,9 @@
 
 // What the killed writer of the stores does, shared by the writer and the harness that checks it:
 // operation i of round r replaces the oldest favourite once there are `favouritesKept`, adds the
-// favourite of (r, i), and writes the value of (r, i) to slot i % `slots` of the user defaults.
-// Each operation is acknowledged (its number, on the acknowledgement pipe) once all of it is
-// written.
+// favourite of (r, i), writes the value of (r, i) to slot i % `slots` of the user defaults, and
+// the document of (r, i) to the document of that slot in the document store. Each operation is
+// acknowledged (its number, on the acknowledgement pipe) once all of it is written.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,15 @@ inline std::string favouriteURL(int round, std::int64_t op) {
 }
 
 inline std::string slotKey(std::int64_t op) { return "slot" + std::to_string(op % slots); }
+
+// Where the slot documents live in the document store.
+inline constexpr const char* documentCollection = "apps/com.dovrel.tessaly/users";
+
+// The fields of the slot document of (r, i), as JSON text: sizes vary, as the values' do.
+inline std::string slotDocument(int round, std::int64_t op) {
+    return R"({"round":)" + std::to_string(round) + R"(,"op":)" + std::to_string(op) + R"(,"pad":")" +
+           std::string(64 + static_cast<std::size_t>(op % 448), static_cast<char>('a' + (op + round) % 26)) + "\"}";
+}
 
 inline platform::foundation::PropertyList slotValue(int round, std::int64_t op) {
     using platform::foundation::PropertyList;

@@ -53,14 +53,16 @@ TEST_F(EngineTest, AnEmbeddedFileThatIsNotADatabaseIsMovedAsideAndANewOneStarted
 }
 
 TEST_F(EngineTest, AnEmbeddedFileThatCannotBeOpenedIsLeftAloneAndCallsFailUnavailable) {
-    // A folder where the file should be: nothing to read, nothing to move.
-    const auto file = folder.path() / "documents.sqlite";
-    std::filesystem::create_directories(file);
+    // A file where the store's folder should be: nothing to read, nothing to move.
+    std::ofstream(folder.path() / "Firestore") << "x";
+    const auto file = Firestore::embeddedFile(folder.path());
+    foundation::ConsoleCapture console;
     SqliteDocumentStore store(file);
     const auto error = store.set(ada, R"({"a":"1"})");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, Code::unavailable);
-    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "Firestore"));
+    EXPECT_TRUE(console.lines().empty());
 }
 
 TEST_F(EngineTest, AServerThatCannotBeReachedFailsEveryCallUnavailableWithoutShowingThePassword) {

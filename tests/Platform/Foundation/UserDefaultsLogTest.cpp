@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserDefaultsLogTest, AStoreThatCannotBeReadIsSetAsideWithItsLogFilesUntouched) {
     makeStore();
-    // A value that does not decode, committed to the log by a process that then dies.
+    // The store's table replaced by another, committed to the log by a process that then dies.
     inAProcessThatVanishes([&] {
         sqlite3* db = openKeepingLog(storeFile());
         sqlite3_stmt* tag = nullptr;
@@ -318,7 +318,7 @@ TEST_F(UserDefaultsLogTest, AStoreThatCannotBeReadIsSetAsideWithItsLogFilesUntou
         sqlite3_step(tag);
         const std::string retag = "PRAGMA application_id=" + std::to_string(sqlite3_column_int(tag, 0));
         sqlite3_finalize(tag);
-        exec(db, "BEGIN; UPDATE defaults SET value = x'7A00' WHERE key = 'k0'; " + retag + "; COMMIT");
+        exec(db, "BEGIN; DROP TABLE defaults; CREATE TABLE other(x); " + retag + "; COMMIT");
         ::_exit(0);
     });
     const auto file = fileBytes(storeFile());
@@ -330,7 +330,7 @@ TEST_F(UserDefaultsLogTest, AStoreThatCannotBeReadIsSetAsideWithItsLogFilesUntou
     UserDefaults defaults(dir.path(), bundleId);
     EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
     ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_NE(console.lines()[0].find("value of \"k0\""), std::string::npos) << console.lines()[0];
+    EXPECT_NE(console.lines()[0].find("no such table: defaults"), std::string::npos) << console.lines()[0];
     ASSERT_EQ(aside("").size(), 1u);
     EXPECT_EQ(fileBytes(aside("").front()), file);
     EXPECT_EQ(fileBytes(aside("").front().string() + "-wal"), log);

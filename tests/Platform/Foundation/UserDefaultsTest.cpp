@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/NestingLimit.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/support/TempDir.h"
 
@@ -158,8 +159,6 @@ TEST_F(UserDefaultsTest, UnreadableStoreIsMovedAsideAndTheAppStartsEmpty) {
              out.seekp(4096);
              out << std::string(8, '\x7F');
          }},
-        {"value that does not decode",
-         [](const std::filesystem::path& file) { execSql(file, "UPDATE defaults SET value = x'7A00' WHERE key = 'k0'"); }},
         {"newer format", [](const std::filesystem::path& file) { execSql(file, "PRAGMA user_version = 9"); }},
         {"foreign database",
          [](const std::filesystem::path& file) { execSql(file, "DROP TABLE defaults; CREATE TABLE other(x)"); }},
@@ -199,6 +198,88 @@ TEST_F(UserDefaultsTest, UnreadableStoreIsMovedAsideAndTheAppStartsEmpty) {
         EXPECT_EQ(reopened.dictionaryRepresentation(), (PropertyList::Dictionary{{"after", PropertyList("fresh")}}));
         EXPECT_EQ(asideFiles().size(), 1u);
     }
+}
+
+// `depth` arrays, one inside the other, around an integer.
+PropertyList nested(int depth) {
+    PropertyList value(std::int64_t{7});
+    for (int i = 0; i < depth; ++i) {
+        value = PropertyList(PropertyList::Array{std::move(value)});
+    }
+    return value;
+}
+
+TEST_F(UserDefaultsTest, OneValueThatDoesNotReadIsLeftOutAndCostsNoOther) {
+    std::string tooDeep;
+    for (int i = 0; i <= platform::foundation::maxNestingDepth; ++i) {
+        tooDeep += "610100000000000000";  // an array of one
+    }
+    tooDeep += "690700000000000000";
+    const struct {
+        const char* name;
+        std::string value;  // SQL of the stored value of "k0"
+    } cases[] = {
+        {"bytes that do not decode", "x'7A00'"},
+        {"an integer in place of the bytes", "42"},
+        {"nested deeper than the limit", "x'" + tooDeep + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "Preferences");
+        {
+            UserDefaults defaults(dir.path(), bundleId);
+            for (int i = 0; i < 4; ++i) {
+                defaults.set(PropertyList(std::string(900, static_cast<char>('a' + i))), "k" + std::to_string(i));
+            }
+        }
+        execSql(storeFile(), "UPDATE defaults SET value = " + c.value + " WHERE key = 'k0'");
+        {
+            ConsoleCapture console;
+            UserDefaults defaults(dir.path(), bundleId);
+            ASSERT_EQ(console.lines().size(), 1u);
+            EXPECT_EQ(console.lines()[0].rfind("UserDefaults: cannot read the value of \"k0\" in " + storeFile().string() +
+                                                   " (",
+                                               0),
+                      0u)
+                << console.lines()[0];
+            EXPECT_TRUE(console.lines()[0].ends_with("); left it out")) << console.lines()[0];
+            EXPECT_FALSE(defaults.objectForKey("k0"));
+            for (int i = 1; i < 4; ++i) {
+                EXPECT_EQ(defaults.stringForKey("k" + std::to_string(i)), std::string(900, static_cast<char>('a' + i)));
+            }
+            EXPECT_TRUE(asideFiles().empty());
+            EXPECT_TRUE(defaults.set(PropertyList("again"), "k0"));
+        }
+        // Written again, the value reads, and nothing more is said.
+        ConsoleCapture console;
+        UserDefaults reopened(dir.path(), bundleId);
+        EXPECT_TRUE(console.lines().empty());
+        EXPECT_EQ(reopened.stringForKey("k0"), "again");
+        EXPECT_EQ(reopened.dictionaryRepresentation().size(), 4u);
+    }
+}
+
+TEST_F(UserDefaultsTest, WhatCanBeWrittenIsReadBackAndWhatCannotIsRefusedAlone) {
+    const int limit = platform::foundation::maxNestingDepth;
+    {
+        ConsoleCapture console;
+        UserDefaults defaults(dir.path(), bundleId);
+        EXPECT_TRUE(defaults.set(PropertyList("en"), "selected_language"));
+        EXPECT_TRUE(defaults.set(nested(300), "deep"));
+        EXPECT_TRUE(defaults.set(nested(limit), "deepest"));
+        EXPECT_FALSE(defaults.set(nested(limit + 1), "tooDeep"));
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_EQ(console.lines()[0], "UserDefaults: cannot write \"tooDeep\" in " + storeFile().string() +
+                                          " (nesting deeper than " + std::to_string(limit) + ")");
+    }
+    ConsoleCapture console;
+    UserDefaults reopened(dir.path(), bundleId);
+    EXPECT_TRUE(console.lines().empty()) << console.lines().front();
+    EXPECT_EQ(reopened.stringForKey("selected_language"), "en");
+    EXPECT_EQ(reopened.objectForKey("deep"), nested(300));
+    EXPECT_EQ(reopened.objectForKey("deepest"), nested(limit));
+    EXPECT_FALSE(reopened.objectForKey("tooDeep"));
+    EXPECT_TRUE(asideFiles().empty());
 }
 
 TEST_F(UserDefaultsTest, StoreThatCannotBeOpenedIsLeftAloneAndValuesStayInMemory) {

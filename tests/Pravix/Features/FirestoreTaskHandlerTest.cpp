@@ -78,12 +78,15 @@ const DocumentCase documentCases[] = {
       {halbrin, "ada@example.org", {{"uniqueId", "h1"}}, {written}}},
      {{tessaly, "ada@example.org", DocumentData{{"uniqueId", "a1"}}},
       {halbrin, "ada@example.org", DocumentData{{"uniqueId", "h1"}}}}},
+    // The "/"s of this address would name a document of another collection below the users one
+    // ("ada/notes" under users), which a write without the check would create.
     {"AnEmailThatCannotNameADocumentWritesNothing",
      {{tessaly, "", {{"userName", "Ada"}},
        {"Profile not written: the e-mail \"\" cannot name a document (it is empty or holds \"/\")"}},
-      {tessaly, "ada/x@example.org", {{"userName", "Ada"}},
-       {"Profile not written: the e-mail \"ada/x@example.org\" cannot name a document (it is empty or holds \"/\")"}}},
-     {{tessaly, "ada", std::nullopt}, {tessaly, "ada@example.org", std::nullopt}}},
+      {tessaly, "ada/notes/x@example.org", {{"userName", "Ada"}},
+       {"Profile not written: the e-mail \"ada/notes/x@example.org\" cannot name a document (it is empty or holds "
+        "\"/\")"}}},
+     {{tessaly, "ada/notes/x@example.org", std::nullopt}, {tessaly, "ada@example.org", std::nullopt}}},
 };
 
 TEST_P(FirestoreTaskHandlerTest, ProfileDocuments) {
