@@ -2,192 +2,231 @@
 
 #include <libpq-fe.h>
 
-#include <memory>
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "Platform/Firebase/FieldCoding.h"
+#include "Platform/Foundation/Console.h"
 
 namespace platform::firebase {
 
 namespace {
 
-constexpr const char* schema =
+using Failure = PostgresConnection::Failure;
+
+// Whether the table is there, looked up without any privilege on it; and the server's own limit
+// for a statement, a little under ours, so that a statement waiting for a lock fails with the
+// server's reason while the connection stays usable.
+constexpr const char* prepareSql =
+    "SELECT to_regclass('documents') IS NOT NULL, set_config('statement_timeout', $1, false)";
+
+// Only for a database without the table, so only then does the role need to create in the schema.
+// A hash index keeps one row per path whatever its length: a b-tree entry must fit in a third of a
+// page (about 2,700 bytes), and an e-mail, so a path, may be longer.
+constexpr const char* createSql =
     "BEGIN;"
     // Two machines that start at once must not both try to make the table.
     "SELECT pg_advisory_xact_lock(7125106);"
-    "CREATE TABLE IF NOT EXISTS documents (path text PRIMARY KEY, collection text NOT NULL, id text NOT NULL,"
-    " fields jsonb NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection, id);"
+    "CREATE TABLE IF NOT EXISTS documents (path text NOT NULL, collection text NOT NULL, id text NOT NULL,"
+    " fields jsonb NOT NULL, CONSTRAINT documents_one_per_path EXCLUDE USING hash (path WITH =));"
+    "CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection);"
     "COMMIT;";
 
-constexpr const char* updateSql = "UPDATE documents SET fields = fields || $2::jsonb WHERE path = $1";
-constexpr const char* setSql =
-    "INSERT INTO documents (path, collection, id, fields) VALUES ($1, $2, $3, $4::jsonb)"
-    " ON CONFLICT (path) DO UPDATE SET fields = EXCLUDED.fields";
+// Statements that need nothing of the table but its columns and one row per path (a primary key
+// on path, as older tables have, or the hash constraint above).
+constexpr const char* readSql = "SELECT fields::text FROM documents WHERE path = $1";
+// Changes the row only while it holds what was read (and found readable) just before.
+constexpr const char* mergeSql =
+    "UPDATE documents SET fields = fields || $2::jsonb WHERE path = $1 AND fields = $3::jsonb";
+constexpr const char* replaceSql = "UPDATE documents SET fields = $2::jsonb WHERE path = $1";
+constexpr const char* insertSql =
+    "INSERT INTO documents (path, collection, id, fields) VALUES ($1, $2, $3, $4::jsonb) ON CONFLICT DO NOTHING";
 constexpr const char* querySql =
     "SELECT id, fields::text FROM documents WHERE collection = $1 AND jsonb_typeof(fields -> $2) = $3"
     " AND fields ->> $2 = $4 ORDER BY id COLLATE \"C\"";
-constexpr const char* readSql = "SELECT fields::text FROM documents WHERE path = $1";
 
-struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+// How often an update or set starts again when another writer changed the row between its steps.
+constexpr int attempts = 3;
 
-// The first line of libpq's message (they end in a line feed, and may add a detail line).
-std::string firstLine(const char* message) {
-    std::string text = message != nullptr ? message : "";
-    text = text.substr(0, text.find('\n'));
-    return text.empty() ? std::string("no reason given") : text;
+bool changedOne(const PostgresConnection::Answer& answer) { return std::string(PQcmdTuples(answer.result.get())) != "0"; }
+
+FirestoreError unreadable(const std::string& where) {
+    return {FirestoreError::Code::internal, "the stored document " + where + " is not a JSON object"};
 }
-
-void ignoreNotice(void*, const char*) {}
 
 }  // namespace
 
-struct PostgresDocumentStore::Run {
-    Result result;
-    std::optional<FirestoreError> error;
-};
+PostgresDocumentStore::PostgresDocumentStore(std::string url, std::chrono::milliseconds answerLimit)
+    : url_(std::move(url)), answerLimit_(answerLimit) {}
 
-PostgresDocumentStore::PostgresDocumentStore(std::string url) : url_(std::move(url)) {}
-
-PostgresDocumentStore::~PostgresDocumentStore() { disconnect(); }
+PostgresDocumentStore::~PostgresDocumentStore() = default;
 
 bool PostgresDocumentStore::isServerURL(const std::string& url) {
     return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
 }
 
-void PostgresDocumentStore::disconnect() {
-    if (connection_ != nullptr) {
-        PQfinish(connection_);
-        connection_ = nullptr;
+FirestoreError PostgresDocumentStore::failure(Failure kind, const std::string& message) {
+    lastFailure_ = kind;
+    switch (kind) {
+        case Failure::refused:
+            return {FirestoreError::Code::internal, "the document database refused: " + message};
+        case Failure::timedOut:
+            if (!silent_) {
+                silent_ = true;
+                platform::foundation::Console::print(
+                    "Document database: the server gave " + message +
+                    "; profile writes fail until it answers again");
+            }
+            return {FirestoreError::Code::unavailable, "the document database gave " + message};
+        case Failure::lost:
+        case Failure::none:
+            break;
     }
+    return {FirestoreError::Code::unavailable, "lost the document database: " + message};
 }
 
 std::optional<FirestoreError> PostgresDocumentStore::connect() {
-    if (connection_ != nullptr && PQstatus(connection_) == CONNECTION_OK) {
+    if (connection_ && connection_->usable()) {
         return std::nullopt;
     }
-    disconnect();
-    // Entries before the URL are defaults that the URL's own parameters override.
-    const char* keywords[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-    const char* values[] = {"10", "pravix", "UTF8", url_.c_str(), nullptr};
-    connection_ = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
-    if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
-        FirestoreError error{FirestoreError::Code::unavailable,
-                             "cannot reach the document database: " +
-                                 firstLine(connection_ != nullptr ? PQerrorMessage(connection_) : "out of memory")};
-        disconnect();
+    connection_.reset();
+    Failure kind = Failure::none;
+    std::string message;
+    connection_ = PostgresConnection::open(url_, answerLimit_, kind, message);
+    if (!connection_) {
+        auto error = failure(kind, message);
+        if (kind != Failure::timedOut) {
+            error.message = "cannot reach the document database: " + message;
+        }
         return error;
     }
-    PQsetNoticeProcessor(connection_, ignoreNotice, nullptr);
-    Result made(PQexec(connection_, schema));
-    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-        FirestoreError error{FirestoreError::Code::unavailable,
-                             "cannot prepare the document table: " + firstLine(PQresultErrorMessage(made.get()))};
-        disconnect();
-        return error;
+    std::optional<FirestoreError> error;
+    const auto serverLimit = std::max<long long>(1, answerLimit_.count() * 3 / 4);
+    Answer prepared = run(prepareSql, {std::to_string(serverLimit)}, true, error);
+    if (!error && std::string(PQgetvalue(prepared.result.get(), 0, 0)) != "t") {
+        Answer made = run(createSql, {}, false, error);
+        if (made.failure == Failure::refused) {
+            // A role that may not create in the schema meets a database without the table here.
+            error = FirestoreError{FirestoreError::Code::unavailable, "cannot make the document table: " + made.message};
+        }
     }
-    return std::nullopt;
+    if (error) {
+        connection_.reset();  // a failed script may leave its transaction open
+    }
+    return error;
 }
 
-namespace {
-
-// One statement with text parameters (never spliced into the SQL text).
-PostgresDocumentStore::Run execute(PGconn* connection, const char* sql, const std::vector<std::string>& params, ExecStatusType wanted) {
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const auto& param : params) {
-        values.push_back(param.c_str());
+PostgresConnection::Answer PostgresDocumentStore::run(const char* sql, const std::vector<std::string>& params,
+                                                      bool wantsRows, std::optional<FirestoreError>& error) {
+    Answer answer = connection_->run(sql, params, wantsRows);
+    if (answer.failure == Failure::none) {
+        silent_ = false;
+        return answer;
     }
-    PostgresDocumentStore::Run run;
-    run.result.reset(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                  nullptr, /*resultFormat=*/0));
-    if (PQresultStatus(run.result.get()) != wanted) {
-        const bool broken = PQstatus(connection) != CONNECTION_OK;
-        run.error = FirestoreError{broken ? FirestoreError::Code::unavailable : FirestoreError::Code::internal,
-                                   std::string(broken ? "lost the document database: "
-                                                      : "the document database refused: ") +
-                                       firstLine(PQresultErrorMessage(run.result.get()))};
+    if (answer.failure != Failure::refused) {
+        connection_.reset();
+    } else {
+        silent_ = false;
     }
-    return run;
+    error = failure(answer.failure, answer.message);
+    return answer;
 }
 
-}  // namespace
-
-PostgresDocumentStore::Run PostgresDocumentStore::run(const char* sql, const std::vector<std::string>& params, bool rows) {
-    const ExecStatusType wanted = rows ? PGRES_TUPLES_OK : PGRES_COMMAND_OK;
-    // A connection that broke since the last call (a restarted server) is made again once; every
-    // statement here may safely run twice.
+std::optional<FirestoreError> PostgresDocumentStore::withConnection(
+    const std::function<std::optional<FirestoreError>()>& work) {
     for (int attempt = 0;; ++attempt) {
+        const bool kept = connection_ != nullptr;
+        lastFailure_ = Failure::none;
         if (auto error = connect()) {
-            return {nullptr, error};
+            return error;
         }
-        Run result = execute(connection_, sql, params, wanted);
-        if (result.error && result.error->code == FirestoreError::Code::unavailable) {
-            disconnect();
-            if (attempt == 0) {
-                continue;
-            }
+        auto error = work();
+        if (!error || lastFailure_ != Failure::lost || !kept || attempt > 0) {
+            return error;
         }
-        return result;
     }
 }
 
 std::optional<FirestoreError> PostgresDocumentStore::update(const DocumentKey& key, const std::string& fieldsJson) {
-    Run result = run(updateSql, {key.path(), fieldsJson}, false);
-    if (result.error) {
-        return result.error;
-    }
-    if (std::string(PQcmdTuples(result.result.get())) == "0") {
-        return FirestoreError{FirestoreError::Code::notFound, "no document to update at " + key.path()};
-    }
-    return std::nullopt;
+    return withConnection([&]() -> std::optional<FirestoreError> {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            std::optional<FirestoreError> error;
+            Answer stored = run(readSql, {key.path()}, true, error);
+            if (error) {
+                return error;
+            }
+            if (PQntuples(stored.result.get()) == 0) {
+                return FirestoreError{FirestoreError::Code::notFound, "no document to update at " + key.path()};
+            }
+            // What the app could not read back is not written to either.
+            const std::string current = PQgetvalue(stored.result.get(), 0, 0);
+            if (!fieldCoding::decode(current)) {
+                return unreadable("at " + key.path());
+            }
+            Answer merged = run(mergeSql, {key.path(), fieldsJson, current}, false, error);
+            if (error || changedOne(merged)) {
+                return error;
+            }
+        }
+        return FirestoreError{FirestoreError::Code::internal,
+                              "the document at " + key.path() + " kept changing while it was updated"};
+    });
 }
 
 std::optional<FirestoreError> PostgresDocumentStore::set(const DocumentKey& key, const std::string& fieldsJson) {
-    return run(setSql, {key.path(), key.collectionPath, key.documentID, fieldsJson}, false).error;
+    return withConnection([&]() -> std::optional<FirestoreError> {
+        // Replacing first: a table without any rule of one row per path then gains no second row.
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            std::optional<FirestoreError> error;
+            Answer replaced = run(replaceSql, {key.path(), fieldsJson}, false, error);
+            if (error || changedOne(replaced)) {
+                return error;
+            }
+            Answer inserted = run(insertSql, {key.path(), key.collectionPath, key.documentID, fieldsJson}, false, error);
+            if (error || changedOne(inserted)) {
+                return error;
+            }
+        }
+        return FirestoreError{FirestoreError::Code::internal,
+                              "the document at " + key.path() + " kept changing while it was set"};
+    });
 }
 
 QueryAnswer PostgresDocumentStore::query(const std::string& collectionPath, const std::string& field,
                                          const ComparedValue& value) {
     QueryAnswer answer;
-    Run result = run(querySql, {collectionPath, field, value.jsonType, value.text}, true);
-    if (result.error) {
-        answer.error = result.error;
-        return answer;
-    }
-    PGresult* rows = result.result.get();
-    for (int row = 0; row < PQntuples(rows); ++row) {
-        auto data = fieldCoding::decode(PQgetvalue(rows, row, 1));
-        if (!data) {
-            answer.documents.clear();
-            answer.error = FirestoreError{FirestoreError::Code::internal,
-                                          std::string("the stored document ") + PQgetvalue(rows, row, 0) +
-                                              " is not a JSON object"};
-            return answer;
+    answer.error = withConnection([&]() -> std::optional<FirestoreError> {
+        answer.documents.clear();
+        std::optional<FirestoreError> error;
+        Answer found = run(querySql, {collectionPath, field, value.jsonType, value.text}, true, error);
+        if (error) {
+            return error;
         }
-        answer.documents.push_back({PQgetvalue(rows, row, 0), std::move(*data)});
-    }
+        PGresult* rows = found.result.get();
+        for (int row = 0; row < PQntuples(rows); ++row) {
+            auto data = fieldCoding::decode(PQgetvalue(rows, row, 1));
+            if (!data) {
+                answer.documents.clear();
+                return unreadable(PQgetvalue(rows, row, 0));
+            }
+            answer.documents.push_back({PQgetvalue(rows, row, 0), std::move(*data)});
+        }
+        return std::nullopt;
+    });
     return answer;
 }
 
 ReadAnswer PostgresDocumentStore::read(const DocumentKey& key) {
     ReadAnswer answer;
-    Run result = run(readSql, {key.path()}, true);
-    if (result.error) {
-        answer.error = result.error;
-        return answer;
-    }
-    if (PQntuples(result.result.get()) > 0) {
-        answer.data = fieldCoding::decode(PQgetvalue(result.result.get(), 0, 0));
-        if (!answer.data) {
-            answer.error = FirestoreError{FirestoreError::Code::internal,
-                                          "the stored document at " + key.path() + " is not a JSON object"};
+    answer.error = withConnection([&]() -> std::optional<FirestoreError> {
+        std::optional<FirestoreError> error;
+        Answer stored = run(readSql, {key.path()}, true, error);
+        if (error || PQntuples(stored.result.get()) == 0) {
+            return error;
         }
-    }
+        answer.data = fieldCoding::decode(PQgetvalue(stored.result.get(), 0, 0));
+        return answer.data ? std::nullopt : std::optional<FirestoreError>(unreadable("at " + key.path()));
+    });
     return answer;
 }
 

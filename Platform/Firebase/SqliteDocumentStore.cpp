@@ -214,7 +214,8 @@ std::optional<FirestoreError> SqliteDocumentStore::update(const DocumentKey& key
         // Named fields replace the stored ones; the others stay as they are.
         auto merged = nlohmann::json::parse(*stored, nullptr, false);
         const auto change = nlohmann::json::parse(fieldsJson, nullptr, false);
-        if (!merged.is_object() || !change.is_object()) {
+        // What the app could not read back is not written to either.
+        if (!fieldCoding::decode(*stored) || !change.is_object()) {
             error = FirestoreError{FirestoreError::Code::internal, "the stored document at " + key.path() +
                                                                        " is not a JSON object"};
         } else {

@@ -1,10 +1,13 @@
 #include "Platform/Foundation/Console.h"
 
+#include <dlfcn.h>
 #include <glib.h>
+#include <link.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform::foundation {
 
@@ -25,13 +30,19 @@ constexpr std::array<int, 10> endingSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, 
 
 // Never destroyed: lines printed by other objects' destructors at exit still need it.
 struct Output {
-    std::mutex mutex;  // held while the buffer or standard output is written outside a signal
+    std::mutex mutex;  // held (through Hold) while the buffer or standard output is written
     std::array<char, bufferCapacity> bytes{};
     std::atomic<std::size_t> used{0};
+    // How much of the buffer the write going on has put out, so that a thread that fails inside
+    // the console writes only the rest.
+    std::atomic<std::size_t> written{0};
     bool buffering = true;  // false once the exit flush has run: later lines go straight out
     std::atomic<bool> hasLoopThread{false};
     pthread_t loopThread{};  // the thread that turns the default main loop
     std::array<struct sigaction, endingSignals.size()> previousActions{};
+    // Termination signals that came while another holder had the lock: that holder raises them
+    // again as it lets go, once what it was writing is out.
+    std::array<std::atomic<bool>, endingSignals.size()> deferred{};
 };
 
 Output* output = nullptr;
@@ -40,6 +51,31 @@ ConsoleCapture*& innermostCapture() {
     static ConsoleCapture* capture = nullptr;
     return capture;
 }
+
+// Whether this thread holds the console's lock. Initial-exec, so that a signal handler reads it
+// without the dynamic loader.
+__attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
+
+void raiseDeferred(Output& out);
+
+// The console's lock, held by this thread.
+class Hold {
+public:
+    explicit Hold(Output& out) : out_(out) {
+        out_.mutex.lock();
+        holding = true;
+    }
+    ~Hold() {
+        holding = false;
+        out_.mutex.unlock();
+        raiseDeferred(out_);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    Output& out_;
+};
 
 // Async-signal-safe: only write(2) and poll(2). Output that cannot be written (closed or broken
 // standard output) is dropped, as a stream would drop it.
@@ -61,11 +97,25 @@ void writeAll(const char* data, std::size_t size) {
 }
 
 void writeBufferLocked(Output& out) {
-    const std::size_t used = out.used.load(std::memory_order_relaxed);
-    if (used > 0) {
-        writeAll(out.bytes.data(), used);
-        out.used.store(0, std::memory_order_release);
+    const std::size_t used = out.used.load(std::memory_order_acquire);
+    std::size_t done = out.written.load(std::memory_order_acquire);
+    while (done < used) {
+        const ssize_t count = ::write(STDOUT_FILENO, out.bytes.data() + done, used - done);
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+            out.written.store(done, std::memory_order_release);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else {
+            break;  // closed or broken: dropped, as a stream would drop it
+        }
     }
+    // Emptied before the progress is reset: whoever reads the two in between finds nothing left.
+    out.used.store(0, std::memory_order_release);
+    out.written.store(0, std::memory_order_release);
 }
 
 void flushLocked(Output& out) {
@@ -86,7 +136,7 @@ gboolean prepareTurn(GSource*, gint* timeout) {
         out.hasLoopThread.store(true, std::memory_order_release);
     }
     if (out.used.load(std::memory_order_acquire) > 0) {
-        std::lock_guard lock(out.mutex);
+        Hold hold(out);
         flushLocked(out);
     }
     return FALSE;
@@ -101,26 +151,97 @@ GSourceFuncs turnFuncs = {prepareTurn, checkTurn, dispatchTurn, nullptr, nullptr
 // --- Exit and signals ---
 
 void flushAtExit() {
-    std::lock_guard lock(output->mutex);
+    Hold hold(*output);
     flushLocked(*output);
     output->buffering = false;
 }
 
-void onEndingSignal(int signal, siginfo_t* info, void* context) {
-    const int savedErrno = errno;
+// The process ends now, without returning to what it was doing (a fault, an abort, a sanitizer's
+// report): what is buffered goes out once. Async-signal-safe.
+void flushAtTheEnd() {
     Output& out = *output;
-    if (out.mutex.try_lock()) {
-        writeBufferLocked(out);
-        out.mutex.unlock();
-    } else {
-        // Interrupted in the middle of a print: write what is complete and leave the rest as it is.
-        writeAll(out.bytes.data(), out.used.load(std::memory_order_acquire));
+    if (holding) {
+        // This thread failed inside the console: the lines before `used` are whole, and of those
+        // only the ones before `written` are out.
+        const std::size_t used = out.used.load(std::memory_order_acquire);
+        const std::size_t done = out.written.load(std::memory_order_acquire);
+        if (done < used) {
+            out.written.store(used, std::memory_order_release);  // a second pass writes nothing
+            writeAll(out.bytes.data() + done, used - done);
+        }
+        return;
     }
+    // Another thread may be writing: it has a moment to finish. One that is stuck (standard output
+    // full and never read) is left alone rather than written over.
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (out.mutex.try_lock()) {
+            holding = true;
+            writeBufferLocked(out);
+            holding = false;
+            out.mutex.unlock();
+            return;
+        }
+        ::poll(nullptr, 0, 1);
+    }
+}
+
+void flushAtSanitizerDeath() { flushAtTheEnd(); }
+
+using DeathCallbackSetter = void (*)(void (*)());
+
+// Hands `callback` to every sanitizer runtime in the process: each keeps a callback of its own, and
+// GCC links AddressSanitizer and UndefinedBehaviorSanitizer as two libraries. Nothing happens in a
+// program built without them.
+void setSanitizerDeathCallbacks(void (*callback)()) {
+    constexpr const char* setterName = "__sanitizer_set_death_callback";
+    std::vector<DeathCallbackSetter> setters;
+    const auto keep = [&setters](void* symbol) {
+        const auto setter = reinterpret_cast<DeathCallbackSetter>(symbol);
+        if (setter != nullptr && std::find(setters.begin(), setters.end(), setter) == setters.end()) {
+            setters.push_back(setter);
+        }
+    };
+    keep(::dlsym(RTLD_DEFAULT, setterName));  // a runtime linked into the program, or the first library's
+    std::vector<std::string> libraries;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "san") != nullptr) {
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &libraries);
+    for (const auto& library : libraries) {
+        if (void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            void* symbol = ::dlsym(handle, setterName);
+            Dl_info where{};
+            // Only the library's own definition, not one it finds among its dependencies.
+            if (symbol != nullptr && ::dladdr(symbol, &where) != 0 && where.dli_fname != nullptr &&
+                library == where.dli_fname) {
+                keep(symbol);
+            }
+            ::dlclose(handle);
+        }
+    }
+    for (const DeathCallbackSetter setter : setters) {
+        setter(callback);
+    }
+}
+
+std::size_t indexOf(int signal) {
     std::size_t index = 0;
     while (index < endingSignals.size() && endingSignals[index] != signal) {
         ++index;
     }
-    const struct sigaction& previous = out.previousActions[index];
+    return index;
+}
+
+// Termination signals may wait for the holder of the lock; the others end the process where it is
+// (a fault recurs when its instruction runs again, abort and sanitizers do not come back).
+bool mayWait(int signal) { return signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT; }
+
+void takePreviousCourse(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& previous = output->previousActions[indexOf(signal)];
     if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
         previous.sa_sigaction(signal, info, context);
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr) {
@@ -131,7 +252,45 @@ void onEndingSignal(int signal, siginfo_t* info, void* context) {
         ::sigaction(signal, &previous, nullptr);
         ::raise(signal);
     }
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    Output& out = *output;
+    if (!mayWait(signal)) {
+        flushAtTheEnd();
+        takePreviousCourse(signal, info, context);
+        errno = savedErrno;
+        return;
+    }
+    // Marked before the lock is tried: a holder that lets go after a failed try sees the mark.
+    const std::size_t index = indexOf(signal);
+    out.deferred[index].store(true, std::memory_order_seq_cst);
+    if (!out.mutex.try_lock()) {
+        // Interrupted in the middle of a print or a write (this thread or another): writing the
+        // buffer here would repeat what that write has put out. It finishes, then raises the
+        // signal again.
+        errno = savedErrno;
+        return;
+    }
+    holding = true;
+    writeBufferLocked(out);
+    holding = false;
+    const bool ours = out.deferred[index].exchange(false, std::memory_order_seq_cst);
+    out.mutex.unlock();
+    if (ours) {
+        takePreviousCourse(signal, info, context);
+    }
+    raiseDeferred(out);
     errno = savedErrno;
+}
+
+void raiseDeferred(Output& out) {
+    for (std::size_t i = 0; i < endingSignals.size(); ++i) {
+        if (out.deferred[i].load(std::memory_order_seq_cst) && out.deferred[i].exchange(false)) {
+            ::raise(endingSignals[i]);
+        }
+    }
 }
 
 void installSignalHandlers(Output& out) {
@@ -159,6 +318,9 @@ Output& installedOutput() {
         g_source_unref(source);  // the context keeps it
         std::atexit(flushAtExit);
         installSignalHandlers(*output);
+        // A sanitizer that reports an error ends the process with _exit (or abort), past the exit
+        // flush: its death callback puts out the lines printed before the report.
+        setSanitizerDeathCallbacks(flushAtSanitizerDeath);
         return *output;
     }();
     return installed;
@@ -186,7 +348,7 @@ void Console::print(std::string_view prefix, std::string_view text) {
         }
     }
     const std::size_t length = prefix.size() + text.size() + 1;
-    std::lock_guard lock(out.mutex);
+    Hold hold(out);
     std::size_t used = out.used.load(std::memory_order_relaxed);
     if (!out.buffering || length > bufferCapacity - used) {
         flushLocked(out);
@@ -215,7 +377,7 @@ void Console::print(std::string_view prefix, std::string_view text) {
 
 void Console::flush() {
     Output& out = installedOutput();
-    std::lock_guard lock(out.mutex);
+    Hold hold(out);
     flushLocked(out);
 }
 

@@ -15,9 +15,11 @@ namespace platform::foundation {
 //  - when it fills up (a line longer than the buffer goes out on its own, after the buffer),
 //  - at exit (std::exit or returning from main), and
 //  - on a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP) or a termination signal
-//    (SIGTERM, SIGINT, SIGHUP, SIGQUIT), before the signal takes its previous course,
-// so a line printed before the process ends is never lost. Only _exit and SIGKILL drop what a
-// turn has not yet written.
+//    (SIGTERM, SIGINT, SIGHUP, SIGQUIT), before the signal takes its previous course (a termination
+//    signal that comes in the middle of a print or a write takes it once that has ended), and
+//  - when a sanitizer ends the program after its report,
+// so a line printed before the process ends is written once and never lost. Only _exit and SIGKILL
+// drop what a turn has not yet written.
 class Console {
 public:
     // Appends `line` and a line feed to the console's output.

@@ -260,6 +260,71 @@ TestPostgres::~TestPostgres() {
     }
 }
 
+namespace {
+
+// The server and the processes it started (its children, which serve the connections).
+std::vector<pid_t> serverProcesses(pid_t server) {
+    std::vector<pid_t> found{server};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // "<pid> (<command>) <state> <parent> ...": the command may hold blanks and parentheses.
+        const std::string stat = readFile(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == server) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool TestPostgres::freeze() {
+    // The server first, so that it starts no process the list would miss.
+    bool all = server_ > 0 && ::kill(server_, SIGSTOP) == 0;
+    for (const pid_t process : serverProcesses(server_)) {
+        all = ::kill(process, SIGSTOP) == 0 && all;
+    }
+    return all;
+}
+
+bool TestPostgres::thaw() {
+    bool all = server_ > 0;
+    for (const pid_t process : serverProcesses(server_)) {
+        all = ::kill(process, SIGCONT) == 0 && all;
+    }
+    return all;
+}
+
+std::string TestPostgres::execute(const std::string& databaseURL, const std::string& sql, std::string& problem) {
+    PGconn* connection = PQconnectdb(databaseURL.c_str());
+    std::string value;
+    if (PQstatus(connection) == CONNECTION_OK) {
+        PGresult* result = PQexec(connection, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0 && PQnfields(result) > 0) {
+            value = PQgetvalue(result, PQntuples(result) - 1, 0);
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            problem = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+    } else {
+        problem = PQerrorMessage(connection);
+    }
+    PQfinish(connection);
+    return value;
+}
+
 std::string TestPostgres::newDatabaseURL(std::string& problem) {
     if (databases_++ == 0) {
         return url_;  // still empty: the first one needs no making

@@ -33,6 +33,16 @@ public:
     // The URL of the cluster's "postgres" database.
     const std::string& url() const { return url_; }
 
+    // Stops the server and every process it started (SIGSTOP), as a machine that stops answering
+    // would: connections stay open and nothing answers. thaw() lets them all go on (SIGCONT).
+    bool freeze();
+    bool thaw();
+
+    // Runs `sql` (one or more statements) on the database that `databaseURL` names, as the
+    // URL's user; the first column of the last row it gives, or empty. `problem` is filled when the
+    // statements fail.
+    static std::string execute(const std::string& databaseURL, const std::string& sql, std::string& problem);
+
 private:
     TestPostgres() = default;
 

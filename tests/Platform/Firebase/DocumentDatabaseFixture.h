@@ -91,9 +91,9 @@ protected:
         std::string problem;
         auto* cluster = pravix::test::TestPostgres::shared(problem);
         ASSERT_NE(cluster, nullptr) << problem;
-        const std::string url = cluster->newDatabaseURL(problem);
-        ASSERT_FALSE(url.empty()) << problem;
-        Firestore::configure(std::make_unique<PostgresDocumentStore>(url));
+        serverURL = cluster->newDatabaseURL(problem);
+        ASSERT_FALSE(serverURL.empty()) << problem;
+        Firestore::configure(std::make_unique<PostgresDocumentStore>(serverURL));
     }
 
     void TearDown() override {
@@ -102,6 +102,7 @@ protected:
     }
 
     pravix::test::TempDir folder;
+    std::string serverURL;  // the server engine's database
 };
 
 }  // namespace platform::firebase::test

@@ -1,5 +1,7 @@
 // The document database's rules, run the same way against the embedded (SQLite) and the server
 // (PostgreSQL) engine.
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "tests/Platform/Firebase/DocumentDatabaseFixture.h"
@@ -69,6 +71,113 @@ TEST_P(DocumentDatabaseTest, Writes) {
         }
         EXPECT_EQ(readDocument(document), c.stored);
     }
+}
+
+// Stored text that no write of the app makes, put in place as another program could.
+class StoredTextTest : public DocumentDatabaseTest {
+protected:
+    void putStored(const DocumentKey& key, const std::string& json) {
+        if (GetParam() == Engine::server) {
+            std::string problem;
+            pravix::test::TestPostgres::execute(
+                serverURL, "UPDATE documents SET fields = '" + json + "'::jsonb WHERE path = '" + key.path() + "'",
+                problem);
+            ASSERT_TRUE(problem.empty()) << problem;
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Firestore::embeddedFile(folder.path()).c_str(), &db), SQLITE_OK);
+        const std::string sql = "UPDATE documents SET fields = '" + json + "' WHERE path = '" + key.path() + "'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    std::string stored(const DocumentKey& key) {
+        if (GetParam() == Engine::server) {
+            std::string problem;
+            return pravix::test::TestPostgres::execute(
+                serverURL, "SELECT fields::text FROM documents WHERE path = '" + key.path() + "'", problem);
+        }
+        sqlite3* db = nullptr;
+        std::string text;
+        if (sqlite3_open(Firestore::embeddedFile(folder.path()).c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* select = nullptr;
+            const std::string sql = "SELECT fields FROM documents WHERE path = '" + key.path() + "'";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) == SQLITE_OK &&
+                sqlite3_step(select) == SQLITE_ROW) {
+                text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(db);
+        return text;
+    }
+};
+
+TEST_P(StoredTextTest, ADocumentTheAppCannotReadIsNeitherUpdatedNorReportedWritten) {
+    const struct {
+        const char* name;
+        const char* json;
+    } cases[] = {
+        {"AnArray", R"([1, "x"])"},
+        {"AText", R"("text")"},
+        {"ANumber", "5"},
+        {"AnObjectHoldingNull", R"({"a": null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = users().document(std::string(c.name) + "@example.org");
+        const DocumentKey key{"apps/com.example.app/users", document.documentID()};
+        ASSERT_FALSE(writeDocument(document, false, {{"a", "1"}}));
+        putStored(key, c.json);
+        const std::string before = stored(key);
+        ASSERT_FALSE(before.empty());
+
+        const auto error = writeDocument(document, true, {{"b", "2"}});
+        ASSERT_TRUE(error) << "an update reported success for a document that cannot be read";
+        EXPECT_EQ(error->code, Code::internal) << error->description();
+        EXPECT_EQ(stored(key), before);
+
+        bool answered = false;
+        document.getDocument([&](std::optional<DocumentSnapshot> snapshot, std::optional<FirestoreError> readError) {
+            answered = true;
+            EXPECT_FALSE(snapshot);
+            ASSERT_TRUE(readError);
+            EXPECT_EQ(readError->code, Code::internal);
+        });
+        waitFor([&] { return answered; });
+        // A set replaces it with what can be read.
+        EXPECT_FALSE(writeDocument(document, false, {{"b", "2"}}));
+        EXPECT_EQ(readDocument(document), (DocumentData{{"b", "2"}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoredTextTest, ::testing::Values(Engine::embedded, Engine::server), engineName);
+
+TEST_P(DocumentDatabaseTest, AnIdOfTenThousandBytesIsTakenLikeAnyOther) {
+    // Letters that do not repeat in any pattern: a server that compresses index entries cannot
+    // shrink them below the size of an index page's share.
+    std::string id;
+    for (unsigned state = 1; id.size() < 10000;) {
+        state = state * 1103515245u + 12345u;
+        id += "abcdefghijklmnopqrstuvwxyz0123456789"[(state >> 16) % 36];
+    }
+    id += "@example.org";
+    const auto document = users().document(id);
+    auto error = writeDocument(document, true, {{"a", "1"}});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Code::notFound);
+    error = writeDocument(document, false, {{"uniqueId", "long"}, {"userEmail", id}});
+    ASSERT_FALSE(error) << error->description();
+    error = writeDocument(document, true, {{"userName", "Ada"}});
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_EQ(readDocument(document), (DocumentData{{"uniqueId", "long"}, {"userEmail", id}, {"userName", "Ada"}}));
+    EXPECT_EQ(findDocuments(users().whereField("uniqueId", "long")).ids, std::vector<std::string>{id});
+    // Another id that shares all but its last byte is another document.
+    const auto neighbour = users().document(id.substr(0, id.size() - 1) + "h");
+    ASSERT_FALSE(writeDocument(neighbour, false, {{"uniqueId", "long"}}));
+    EXPECT_EQ(findDocuments(users().whereField("uniqueId", "long")).ids.size(), 2u);
+    EXPECT_EQ(readDocument(document), (DocumentData{{"uniqueId", "long"}, {"userEmail", id}, {"userName", "Ada"}}));
 }
 
 struct QueryCase {

@@ -6,9 +6,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -189,5 +191,135 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Interrupted", [] { ::raise(SIGINT); }, true},
                       EndingCase{"Segfault", [] { ::raise(SIGSEGV); }, true}),
     [](const ::testing::TestParamInfo<EndingCase>& testCase) { return std::string(testCase.param.name); });
+
+// Everything a pipe's reader gets until the writer closes it.
+std::string readToEnd(int fd) {
+    std::string text;
+    char chunk[65536];
+    for (ssize_t count; (count = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (count > 0) {
+            text.append(chunk, static_cast<std::size_t>(count));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    return text;
+}
+
+// The state letter of a process ("S": asleep in the kernel), from /proc.
+char processState(pid_t process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// The signal reaches the process while it is inside a write of the buffer that a full pipe holds
+// up: the write has put out part of the buffer, and only its own end may put out the rest.
+TEST(ConsoleTest, ATerminationSignalInTheMiddleOfAWriteLeavesEveryLineOnce) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    // A pipe smaller than the buffer: the first write of the buffer stops part of the way.
+    ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    const int capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    ASSERT_LT(capacity, 64 * 1024);
+    const int count = 20000;  // several buffers' worth
+    Console::flush();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[1]);
+        printNumberedLines(count);
+        Console::flush();
+        std::_Exit(99);  // not reached: the signal ends it
+    }
+    ::close(pipeEnds[1]);
+    // A full pipe and the child asleep: it is blocked in the write (it has no other reason to sleep).
+    int waiting = 0;
+    int status = 0;
+    while (!(::ioctl(pipeEnds[0], FIONREAD, &waiting) == 0 && waiting == capacity && processState(child) == 'S')) {
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended before it filled the pipe";
+        ::usleep(1000);
+    }
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    const std::string out = readToEnd(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    // The lines printed before the signal, each once and whole, and so at least the buffer that was
+    // being written; the ones the child had not printed yet never come.
+    const std::string all = numberedLines(count);
+    EXPECT_GT(out.size(), static_cast<std::size_t>(capacity));
+    EXPECT_TRUE(out == all.substr(0, out.size())) << "lines repeated or out of order";
+    EXPECT_TRUE(!out.empty() && out.back() == '\n') << "a line cut off";
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The program started again by ConsoleSanitizerTest with PRAVIX_CONSOLE_SANITIZER_CHILD set: it
+// prints, then makes the sanitizer report an error, which ends it before main.
+void failUnderTheSanitizer(const std::string& kind) {
+    printNumberedLines(3000);
+    if (kind == "address") {
+        volatile char* bytes = new char[8];
+        volatile int past = 8;
+        bytes[past] = 1;
+    } else {
+        volatile int largest = INT_MAX;
+        const int beyond = largest + 1;
+        std::printf("%d\n", beyond);
+    }
+    std::_Exit(99);  // not reached
+}
+
+[[maybe_unused]] const bool sanitizerChild = [] {
+    if (const char* kind = std::getenv("PRAVIX_CONSOLE_SANITIZER_CHILD")) {
+        failUnderTheSanitizer(kind);
+    }
+    return false;
+}();
+
+class ConsoleSanitizerTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ConsoleSanitizerTest, LinesPrintedBeforeTheSanitizerEndsTheProgramAreWritten) {
+    // Without abort_on_error the sanitizer ends with _exit: no exit flush, no signal.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("ASAN_OPTIONS=", 0) != 0 && text.rfind("UBSAN_OPTIONS=", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    environment.push_back("ASAN_OPTIONS=abort_on_error=0:detect_leaks=0");
+    environment.push_back("UBSAN_OPTIONS=halt_on_error=1:abort_on_error=0");
+    environment.push_back("PRAVIX_CONSOLE_SANITIZER_CHILD=" + GetParam());
+    std::vector<char*> envp;
+    for (auto& text : environment) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* argv[] = {program, nullptr};
+
+    StdoutFile out;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);  // the report itself
+        ::execve(program, argv, envp.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 99) << "status " << status;
+    EXPECT_EQ(out.written(), numberedLines(3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ConsoleSanitizerTest, ::testing::Values("address", "undefined"),
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
+#endif
 
 }  // namespace

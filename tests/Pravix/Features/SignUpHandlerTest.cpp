@@ -2,6 +2,11 @@
 // local provider, down to user defaults, the profile document and the page's launch-screen button.
 #include "Pravix/Features/SignUpHandler.h"
 
+#include <condition_variable>
+#include <mutex>
+
+#include "Platform/AuthenticationServices/ASAuthorizationAppleIDProvider.h"
+#include "Platform/Dispatch/SerialQueue.h"
 #include "Platform/Firebase/PostgresDocumentStore.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Pravix/Shell/PageQuery.h"
@@ -309,11 +314,67 @@ TEST_F(SignUpHandlerTest, ACancelledGoogleSignInIsOneConsoleLineAndNothingElse) 
 }
 
 TEST_F(SignUpHandlerTest, AnEmailThatCannotNameADocumentIsNotWritten) {
-    providers.google.approveAutomatically({"", "Ada", "ada/x@example.org", "", ""});
+    // Its "/"s would make it the path of a document in another collection, one that the database
+    // would take: "users/ada/x" + "y@example.org".
+    const std::string email = "ada/x/y@example.org";
+    providers.google.approveAutomatically({"", "Ada", email, "", ""});
     signUpWithGoogle();
     EXPECT_TRUE(printedContaining("cannot name a document"));
-    EXPECT_EQ(stored("userEmail"), "ada/x@example.org");
+    EXPECT_EQ(stored("userEmail"), email);
     EXPECT_FALSE(printed(written));
+    bool answered = false;
+    users().document(email).getDocument([&](auto snapshot, auto error) {
+        answered = true;
+        EXPECT_FALSE(error);
+        ASSERT_TRUE(snapshot);
+        EXPECT_FALSE(snapshot->exists()) << "written to another collection's document";
+    });
+    waitFor([&] { return answered; });
+}
+
+TEST_F(SignUpHandlerTest, AnAppleSignInWithAnEmailRemovesTheImageAnEarlierSignInStored) {
+    const ProviderUser ada{"", "Ada Lovelace", "ada@example.org", "http://img.example/ada.png", ""};
+    providers.google.approveAutomatically(ada);
+    providers.apple.approveAutomatically(ada);
+    signUpWithGoogle();
+    waitFor([&] { return printed(written); });
+    ASSERT_EQ(stored("userImage"), "http://img.example/ada.png?sz=200");
+    console->clear();
+
+    signInWithApple();
+    waitFor([&] { return printed(written); });
+    EXPECT_EQ(userImage, std::nullopt);
+    EXPECT_FALSE(has("userImage"));
+    EXPECT_EQ(stored("userEmail"), "ada@example.org");
+}
+
+// The provider answers on its own queue; what it tells may reach the screen and the user's texts
+// only once the main queue runs it. No provider endpoint: the answer (not found) comes at once.
+TEST_F(SignUpHandlerTest, TheCredentialStateReachesTheScreenOnlyThroughTheMainQueue) {
+    platform::authenticationservices::ASAuthorizationAppleIDProvider::configure(
+        {providers.apple.issuer(), providers.apple.clientId(), ""});
+    auto credential = std::make_shared<SignUpHandler::AppleIDCredential>();
+    credential->user = "ada";
+    SignUpHandler::shared().checkCredentialState(credential, screen);
+    // Every block queued on the provider's queue so far has run once this one has.
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool drained = false;
+    platform::authenticationservices::ASAuthorizationAppleIDProvider::answerQueue().async([&] {
+        std::lock_guard lock(mutex);
+        drained = true;
+        ran.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ran.wait_for(lock, std::chrono::seconds(20), [&] { return drained; }));
+    }
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "the answer acted off the main queue";
+
+    waitFor([&] { return screen->presentedViewController() != nullptr; });
+    auto alert = std::dynamic_pointer_cast<platform::uikit::UIAlertController>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Login In failed. Please try again");
 }
 
 TEST_F(SignUpHandlerTest, AppleThenGoogleShareOneDocumentAndThePageQueryCarriesTheAppleId) {

@@ -495,7 +495,7 @@ TEST_F(SettingsScreenTest, ReloadsAreQueuedAndASizeChangeReloadsAMomentLater) {
     auto settings = uikit::Storyboard::named("Main")->instantiate<SettingsViewController>("SettingsViewController");
     ASSERT_TRUE(settings);
     settings->loadViewIfNeeded();
-    const auto list = table(*settings);
+    auto list = table(*settings);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->numberOfSections(), 0) << "not yet: the reload is queued";
     MainQueue::shared().drain();
@@ -512,7 +512,11 @@ TEST_F(SettingsScreenTest, ReloadsAreQueuedAndASizeChangeReloadsAMomentLater) {
     // A queued reload after the screen and its list have gone does nothing.
     settings->viewDidAppear(false);
     const std::weak_ptr<uikit::UITableView> gone = list;
+    const std::weak_ptr<SettingsViewController> goneScreen = settings;
+    list.reset();
     settings.reset();
+    EXPECT_TRUE(goneScreen.expired()) << "the queued reload keeps the screen";
+    EXPECT_TRUE(gone.expired()) << "the queued reload keeps the list";
     EXPECT_NO_FATAL_FAILURE(MainQueue::shared().drain());
 }
 
