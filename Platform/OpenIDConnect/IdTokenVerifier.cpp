@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include "Platform/Foundation/JsonSerialization.h"
+#include "Platform/OpenIDConnect/JsonWebKeySet.h"
 
 namespace platform::openidconnect {
 
@@ -21,22 +25,6 @@ struct JwkRelease {
 
 std::string reason(const cjose_err& err) { return err.message != nullptr ? err.message : "unknown error"; }
 
-// The key type and curve an accepted algorithm needs.
-struct KeyKind {
-    const char* kty;
-    const char* crv;  // null: no curve
-};
-
-std::optional<KeyKind> keyKindFor(const std::string& algorithm) {
-    if (algorithm == "RS256") {
-        return KeyKind{"RSA", nullptr};
-    }
-    if (algorithm == "ES256") {
-        return KeyKind{"EC", "P-256"};
-    }
-    return std::nullopt;
-}
-
 std::string textOr(const Json& object, const char* name, std::string fallback = {}) {
     const auto found = object.find(name);
     return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
@@ -48,37 +36,6 @@ std::optional<std::string> optionalText(const Json& object, const char* name) {
         return std::nullopt;
     }
     return found->get<std::string>();
-}
-
-// The key of the set that may check this signature, or why there is none.
-std::variant<Json, std::string> selectKey(const std::string& keySetJson, const std::string& algorithm,
-                                          const std::optional<std::string>& kid) {
-    const Json keySet = Json::parse(keySetJson, nullptr, false);
-    if (!keySet.is_object() || !keySet.contains("keys") || !keySet["keys"].is_array()) {
-        return std::string("the provider's key set is not a JSON key set");
-    }
-    const KeyKind kind = *keyKindFor(algorithm);
-    std::vector<Json> candidates;
-    for (const auto& key : keySet["keys"]) {
-        if (!key.is_object() || textOr(key, "kty") != kind.kty) {
-            continue;
-        }
-        if (kind.crv != nullptr && textOr(key, "crv") != kind.crv) {
-            continue;
-        }
-        if (textOr(key, "use", "sig") != "sig" || textOr(key, "alg", algorithm) != algorithm) {
-            continue;
-        }
-        if (kid && textOr(key, "kid") != *kid) {
-            continue;
-        }
-        candidates.push_back(key);
-    }
-    if (candidates.size() != 1) {
-        return std::string(candidates.empty() ? "no key of the provider's key set fits the token"
-                                              : "the token does not say which of the provider's keys signed it");
-    }
-    return candidates.front();
 }
 
 std::optional<std::int64_t> seconds(const Json& claims, const char* name) {
@@ -143,18 +100,18 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
     }
     cjose_header_t* header = cjose_jws_get_protected(jws.get());
     const char* algorithm = header != nullptr ? cjose_header_get(header, CJOSE_HDR_ALG, &err) : nullptr;
-    if (algorithm == nullptr || !keyKindFor(algorithm)) {
+    if (algorithm == nullptr || !JsonWebKeySet::isAcceptedAlgorithm(algorithm)) {
         return "the ID token is signed with an algorithm that is not accepted (" +
                std::string(algorithm != nullptr ? algorithm : "none") + ")";
     }
     const char* kidText = cjose_header_get(header, CJOSE_HDR_KID, &err);
     const std::optional<std::string> kid = kidText != nullptr ? std::optional<std::string>(kidText) : std::nullopt;
 
-    auto selected = selectKey(keySetJson, algorithm, kid);
+    auto selected = JsonWebKeySet::keyFor(keySetJson, algorithm, kid);
     if (auto* problem = std::get_if<std::string>(&selected)) {
         return *problem;
     }
-    const std::string keyJson = std::get<Json>(selected).dump();
+    const std::string& keyJson = std::get<JsonWebKeySet::Key>(selected).json;
     std::unique_ptr<cjose_jwk_t, JwkRelease> key(cjose_jwk_import(keyJson.data(), keyJson.size(), &err));
     if (!key) {
         return "the provider's key cannot be read: " + reason(err);
@@ -168,7 +125,10 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
     if (!cjose_jws_get_plaintext(jws.get(), &payload, &payloadLength, &err)) {
         return "the ID token's claims cannot be read: " + reason(err);
     }
-    const Json claims = Json::parse(payload, payload + payloadLength, nullptr, false);
+    const std::string_view claimsText(reinterpret_cast<const char*>(payload), payloadLength);
+    const Json claims = platform::foundation::JsonSerialization::nestingWithinLimit(claimsText)
+                            ? Json::parse(claimsText, nullptr, false)
+                            : Json();
     if (!claims.is_object()) {
         return std::string("the ID token's claims are not a JSON object");
     }

@@ -163,5 +163,36 @@ TEST(IdTokenVerifierKeySetTest, AKeySetThatIsNotOneRefusesEveryToken) {
     }
 }
 
+// Outside JSON nests at most 512 levels: the key chosen is printed again for the JOSE library and
+// would overflow the stack at 100,000 levels. Built as text, since the JSON library would recurse.
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string keySetWithMember(const std::string& memberValue) {
+    std::string keys = provider().keySetJson();
+    const auto key = keys.find("[{");
+    return keys.insert(key + 2, "\"deep\":" + memberValue + ",");
+}
+
+TEST(IdTokenVerifierKeySetTest, AKeySetNestedBeyondTheLimitIsRefusedAndOneWithinItServes) {
+    const std::string token = provider().sign(goodClaims().dump());
+    auto deep = IdTokenVerifier::verify(token, keySetWithMember(nested(100'000)), {issuer, client, "n-1", now});
+    ASSERT_TRUE(std::holds_alternative<std::string>(deep));
+    EXPECT_NE(std::get<std::string>(deep).find("too deep"), std::string::npos) << std::get<std::string>(deep);
+
+    // The key itself sits two levels down, so 510 levels more still reach the limit exactly.
+    auto within = IdTokenVerifier::verify(token, keySetWithMember(nested(510)), {issuer, client, "n-1", now});
+    EXPECT_TRUE(std::holds_alternative<IdTokenClaims>(within)) << std::get<std::string>(within);
+    auto beyond = IdTokenVerifier::verify(token, keySetWithMember(nested(511)), {issuer, client, "n-1", now});
+    EXPECT_TRUE(std::holds_alternative<std::string>(beyond));
+}
+
+TEST(IdTokenVerifierKeySetTest, ClaimsNestedBeyondTheLimitAreRefused) {
+    const std::string claims = goodClaims().dump();
+    const std::string deep = "{\"deep\":" + nested(100'000) + "," + claims.substr(1);
+    auto result = IdTokenVerifier::verify(provider().sign(deep), provider().keySetJson(), {issuer, client, "n-1", now});
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << "accepted";
+    EXPECT_NE(std::get<std::string>(result).find("not a JSON object"), std::string::npos) << std::get<std::string>(result);
+}
+
 }  // namespace
 }  // namespace platform::openidconnect
