@@ -65,6 +65,10 @@ std::string checkClaims(const Json& claims, const IdTokenExpectations& expected)
     if (!forUs) {
         return "the token was issued for another client";
     }
+    // A token presented by another party is that party's, even when it names us as audience.
+    if (claims.contains("azp") && textOr(claims, "azp") != expected.clientId) {
+        return "the token names another party as authorized";
+    }
     const auto expiry = seconds(claims, "exp");
     if (!expiry) {
         return "the token has no expiry";
