@@ -65,13 +65,14 @@ void endless(pravix::test::SignInTestServer& p, const std::string& endpoint) {
 }
 
 // The provider approves, and its answer at `endpoint` is the real one with a member nested
-// 100,000 deep in front (built as text: the JSON library would recurse).
+// 50,000 deep in front (built as text: the JSON library would recurse), still within the size
+// limit.
 void nestedTooDeep(pravix::test::SignInTestServer& p, const std::string& endpoint) {
     p.google.approveAutomatically(ada);
     tools::OpenIDProvider& google = p.google;
     p.server.route(google.basePath() + endpoint, [&google](const platform::net::RecordedRequest& request) {
         auto answer = google.handle({request.method, request.path, request.query, request.bodyText()});
-        constexpr std::size_t depth = 100'000;
+        constexpr std::size_t depth = 50'000;
         std::string body = answer->body;
         body.insert(body.find('{') + 1, "\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
         // The key set's members sit inside its "keys" list: nest there as well, in its first key.

@@ -187,10 +187,10 @@ TEST(IdTokenVerifierKeySetTest, AKeySetNestedBeyondTheLimitIsRefusedAndOneWithin
     ASSERT_TRUE(std::holds_alternative<std::string>(deep));
     EXPECT_NE(std::get<std::string>(deep).find("too deep"), std::string::npos) << std::get<std::string>(deep);
 
-    // The key itself sits two levels down, so 510 levels more still reach the limit exactly.
-    auto within = IdTokenVerifier::verify(token, keySetWithMember(nested(510)), {issuer, client, "n-1", now});
+    // The key sits three levels down (set, list, key), so 509 levels more reach the limit exactly.
+    auto within = IdTokenVerifier::verify(token, keySetWithMember(nested(509)), {issuer, client, "n-1", now});
     EXPECT_TRUE(std::holds_alternative<IdTokenClaims>(within)) << std::get<std::string>(within);
-    auto beyond = IdTokenVerifier::verify(token, keySetWithMember(nested(511)), {issuer, client, "n-1", now});
+    auto beyond = IdTokenVerifier::verify(token, keySetWithMember(nested(510)), {issuer, client, "n-1", now});
     EXPECT_TRUE(std::holds_alternative<std::string>(beyond));
 }
 

@@ -369,7 +369,7 @@ TEST_F(LanguageScreenTest, RetryAlertFetchesAgainOneRequestAtATime) {
 // On the first run nothing else is on screen: an answer that drips in forever must still end,
 // take the overlay away and leave the retry alert, and a retry that is answered fills the list.
 TEST_F(LanguageScreenTest, AnAnswerThatNeverEndsFailsAtItsDeadlineWithTheRetryAlert) {
-    pravix::test::ShortDeadlines deadlines;
+    auto deadlines = std::make_optional<pravix::test::ShortDeadlines>();
     server_.drippingRoute("/QORV/grid.php", platform::net::TestResponse::json(200, R"({"languages":[)"),
                           platform::net::Bytes{' '}, std::chrono::milliseconds(20));
     UserDefaults::standard().set("en", "selected_language");
@@ -385,6 +385,7 @@ TEST_F(LanguageScreenTest, AnAnswerThatNeverEndsFailsAtItsDeadlineWithTheRetryAl
     EXPECT_EQ(console_.lines()[1], "The request timed out.");
     EXPECT_TRUE(picker->languageList.empty());
 
+    deadlines.reset();  // the retry is answered at once, however busy the machine
     server_.route("/QORV/grid.php", platform::net::TestResponse::json(200, listAnswer));
     ASSERT_TRUE(alert->tapAction(0));
     waitForAnswer(*picker);
