@@ -38,6 +38,22 @@ std::optional<std::string> optionalText(const Json& object, const char* name) {
     return found->get<std::string>();
 }
 
+// Whether `segment` is the one Base64url spelling of its bytes: the alphabet only, no padding, and
+// no bits in its last character beyond the bytes it carries. The signature is checked on the
+// decoded bytes, so without this a token spelled otherwise than its signer wrote it would pass.
+bool isCanonicalBase64Url(std::string_view segment) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    if (segment.find_first_not_of(alphabet) != std::string_view::npos || segment.size() % 4 == 1) {
+        return false;
+    }
+    const std::size_t rest = segment.size() % 4;
+    if (rest == 0) {
+        return true;
+    }
+    const std::size_t unusedBits = rest == 2 ? 0x0F : 0x03;
+    return (alphabet.find(segment.back()) & unusedBits) == 0;
+}
+
 std::optional<std::int64_t> seconds(const Json& claims, const char* name) {
     const auto found = claims.find(name);
     if (found == claims.end() || !found->is_number()) {
@@ -96,6 +112,13 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
                                                                  const IdTokenExpectations& expected) {
     if (std::count(compactToken.begin(), compactToken.end(), '.') != 2) {
         return std::string("the ID token is not a signed token");
+    }
+    const std::string_view text(compactToken);
+    const std::size_t first = text.find('.');
+    const std::size_t second = text.find('.', first + 1);
+    if (!isCanonicalBase64Url(text.substr(0, first)) || !isCanonicalBase64Url(text.substr(first + 1, second - first - 1)) ||
+        !isCanonicalBase64Url(text.substr(second + 1))) {
+        return std::string("the ID token is not spelled as its signer wrote it");
     }
     cjose_err err{};
     std::unique_ptr<cjose_jws_t, JwsRelease> jws(cjose_jws_import(compactToken.data(), compactToken.size(), &err));

@@ -171,6 +171,31 @@ TEST(IdTokenVerifierKeySetTest, AKeySetThatIsNotOneRefusesEveryToken) {
     }
 }
 
+// The last character of a Base64 text may carry bits that decode to nothing; a token spelled
+// otherwise than the provider signed it is not the provider's token, even when its bytes are.
+TEST(IdTokenVerifierSpellingTest, AnyOtherSpellingOfAGoodTokenIsRefused) {
+    const std::string token = provider().sign(goodClaims().dump());
+    ASSERT_TRUE(std::holds_alternative<IdTokenClaims>(IdTokenVerifier::verify(token, provider().keySetJson(),
+                                                                              {issuer, client, "n-1", now})));
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    int others = 0;
+    for (std::size_t at = 0; at < token.size(); ++at) {
+        if (token[at] == '.' || (at + 1 < token.size() && token[at + 1] != '.' && at + 1 != token.size())) {
+            continue;  // the last character of each segment is where unused bits live
+        }
+        for (char replacement : alphabet) {
+            if (replacement == token[at]) continue;
+            std::string changed = token;
+            changed[at] = replacement;
+            ++others;
+            EXPECT_TRUE(std::holds_alternative<std::string>(
+                IdTokenVerifier::verify(changed, provider().keySetJson(), {issuer, client, "n-1", now})))
+                << "accepted with character " << at << " as " << replacement;
+        }
+    }
+    EXPECT_EQ(others, 3 * 63);
+}
+
 // Outside JSON nests at most 512 levels: the key chosen is printed again for the JOSE library and
 // would overflow the stack at 100,000 levels. Built as text, since the JSON library would recurse.
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
