@@ -2,6 +2,7 @@
 // 404; on "/callback" only a request whose "state" is exactly this sign-in's is answered 200 and
 // handed over, with its parameters, and only the first one: everything else is 400 and reaches
 // nobody. The requests are the input's: paths, parameters (any bytes) and their order.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -86,6 +87,31 @@ Sent someRequest(FuzzedDataProvider& input) {
     return sent;
 }
 
+// Every byte but the unreserved ones as %XX, NUL bytes included (the client's own encoding
+// stops at a NUL byte, and the server must see what an attacker can send).
+std::string percentEncoded(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string queryText(const Sent& sent) {
+    std::string text;
+    for (const auto& [name, value] : sent.query) {
+        text += (text.empty() ? "?" : "&") + percentEncoded(name) + "=" + percentEncoded(value);
+    }
+    return text;
+}
+
 std::optional<std::string> parameter(const Sent& sent, const std::string& name) {
     std::optional<std::string> value;
     for (const auto& [key, text] : sent.query) {
@@ -109,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto requests = input.ConsumeIntegralInRange(1, 4);
     for (int i = 0; i < requests; ++i) {
         const Sent sent = someRequest(input);
-        HTTPRequest request = HTTPRequest::get(base + sent.path);
-        request.query = sent.query;
+        HTTPRequest request = HTTPRequest::get(base + sent.path + queryText(sent));
         std::optional<HTTPResult<HTTPResponse>> result;
         HTTPClient::shared().send(std::move(request), [&result](HTTPResult<HTTPResponse> answer) { result = std::move(answer); });
         FUZZ_REQUIRE(MainQueue::shared().runUntil([&] { return result.has_value(); }, 10));
