@@ -1,7 +1,8 @@
 // The byte form in which user defaults keep values: whatever decodes encodes again to bytes of the
 // same length that decode to the same value (only the order of dictionary keys may differ, and
 // the encoder's order is then stable); a value cut short never decodes; a failure always says
-// why; and every value built from the input survives encode and decode unchanged.
+// why; and every value built from the input, nested as deep as any reader takes and past it, that
+// encodes survives decode unchanged: what can be written can be read back.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,12 @@ using platform::foundation::PropertyListBinary;
 
 namespace {
 
+// Far past the deepest nesting any reader of the app takes (user defaults, JSON), yet cheap to
+// build and to tear down again.
+constexpr int deepestChain = 2'000;
+
 PropertyList built(FuzzedDataProvider& input, int depth) {
-    const int kind = input.ConsumeIntegralInRange<int>(0, depth < 4 ? 6 : 4);
+    const int kind = input.ConsumeIntegralInRange<int>(0, depth < 4 ? 7 : 4);
     switch (kind) {
     case 0:
         return PropertyList(input.ConsumeRandomLengthString(40));
@@ -39,6 +44,24 @@ PropertyList built(FuzzedDataProvider& input, int depth) {
         const int count = input.ConsumeIntegralInRange<int>(0, 4);
         for (int i = 0; i < count; ++i) items.push_back(built(input, depth + 1));
         return PropertyList(std::move(items));
+    }
+    case 7: {
+        // A chain of single-item containers down to a small value, to the depth limits and past
+        // them; moved in, never copied.
+        const int levels = input.ConsumeIntegralInRange<int>(1, deepestChain);
+        PropertyList value = built(input, 4);
+        for (int i = 0; i < levels; ++i) {
+            if (input.ConsumeBool()) {
+                PropertyList::Array items;
+                items.push_back(std::move(value));
+                value = PropertyList(std::move(items));
+            } else {
+                PropertyList::Dictionary entries;
+                entries.emplace(input.ConsumeRandomLengthString(4), std::move(value));
+                value = PropertyList(std::move(entries));
+            }
+        }
+        return value;
     }
     default: {
         PropertyList::Dictionary entries;

@@ -66,6 +66,8 @@ void ASAuthorizationAppleIDProvider::getCredentialState(const std::string& userI
     auto request = platform::net::HTTPRequest::get(url);
     request.query = {{"client_id", installed().clientId}, {"user_id", userID}};
     request.timeout = std::chrono::seconds(30);
+    // The answer is a few bytes; it is read on the main thread, so a huge one must stop early.
+    request.maxBodyBytes = platform::openidconnect::AuthorizationFlow::maxAnswerBytes;
     platform::net::HTTPClient::shared().send(
         std::move(request), [answer, completion = std::move(completion)](
                                 platform::net::HTTPResult<platform::net::HTTPResponse> result) mutable {
@@ -75,8 +77,8 @@ void ASAuthorizationAppleIDProvider::getCredentialState(const std::string& userI
                                             "The credential state cannot be asked: " + result.error().description});
                 return;
             }
-            const auto body = nlohmann::json::parse(result.value().body.begin(), result.value().body.end(), nullptr,
-                                                    false);
+            platform::net::HTTPResult<nlohmann::json> parsed = result.value().json();
+            const nlohmann::json body = parsed.ok() ? std::move(parsed).value() : nlohmann::json();
             std::optional<State> state;
             if (result.value().statusCode == 200 && body.is_object() && body.contains("state") &&
                 body["state"].is_string()) {

@@ -80,6 +80,7 @@ void ImageLoader::setImage(const std::shared_ptr<uikit::UIImageView>& imageView,
     // The answer holds the loader only: a view that goes away drops its image with it.
     net::HTTPRequest request = net::HTTPRequest::get(key);
     request.maxBodyBytes = maxImageBytes;
+    request.timeout = downloadDeadline;
     pending.task = net::HTTPClient::shared().send(
         std::move(request), [this, viewKey, id, key, options](net::HTTPResult<net::HTTPResponse> result) {
             std::optional<uikit::UIImage> image;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -49,6 +50,8 @@ public:
 
     // The largest image downloaded; a longer body loads nothing.
     static constexpr std::size_t maxImageBytes = 32 * 1024 * 1024;
+    // The longest one download may take, start to last byte; running out loads nothing.
+    static constexpr std::chrono::seconds downloadDeadline{60};
 
 private:
     struct Pending {

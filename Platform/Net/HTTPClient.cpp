@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,11 @@ bool isHTTPURL(const std::string& url) {
                  host != nullptr && *host != '\0';
     g_uri_unref(uri);
     return valid;
+}
+
+std::optional<std::chrono::milliseconds>& longestTimeoutForTesting() {
+    static std::optional<std::chrono::milliseconds> longest;
+    return longest;
 }
 
 // libsoup treats a malformed field as a programming error and drops it with a warning; here it
@@ -106,7 +112,11 @@ std::shared_ptr<HTTPTask> HTTPClient::send(HTTPRequest request, HTTPCompletion c
                                                  body);
         g_bytes_unref(body);
     }
-    task->start(impl_->session, message, request.timeout);
+    std::optional<std::chrono::milliseconds> timeout = request.timeout;
+    if (timeout && longestTimeoutForTesting()) {
+        timeout = std::min(*timeout, *longestTimeoutForTesting());
+    }
+    task->start(impl_->session, message, timeout);
     return task;
 }
 
@@ -118,10 +128,16 @@ std::shared_ptr<HTTPTask> HTTPClient::postJSON(std::string url, const nlohmann::
     return send(HTTPRequest::postJSON(std::move(url), body), std::move(completion));
 }
 
+void HTTPClient::shortenTimeoutsForTesting(std::optional<std::chrono::milliseconds> longest) {
+    longestTimeoutForTesting() = longest;
+}
+
 std::shared_ptr<HTTPTask> HTTPClient::downloadData(std::string url, DataCompletion completion,
-                                                   std::optional<std::size_t> maxBodyBytes) {
+                                                   std::optional<std::size_t> maxBodyBytes,
+                                                   std::optional<std::chrono::milliseconds> timeout) {
     HTTPRequest request = HTTPRequest::get(std::move(url));
     request.maxBodyBytes = maxBodyBytes;
+    request.timeout = timeout;
     return send(std::move(request), [completion = std::move(completion)](HTTPResult<HTTPResponse> result) {
         if (!completion) {
             return;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,16 @@ public:
 
     // Fetches the body of a URL with GET, for remote images and other files. The status is not
     // examined: whatever body came back (an error page too) is the data. A body longer than
-    // maxBodyBytes fails as HTTPError::Kind::tooLarge (see HTTPRequest::maxBodyBytes).
+    // maxBodyBytes fails as HTTPError::Kind::tooLarge, one not complete within timeout as
+    // HTTPError::Kind::timedOut (see HTTPRequest).
     std::shared_ptr<HTTPTask> downloadData(std::string url, DataCompletion completion,
-                                           std::optional<std::size_t> maxBodyBytes = std::nullopt);
+                                           std::optional<std::size_t> maxBodyBytes = std::nullopt,
+                                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+    // Tests: every request's own timeout (HTTPRequest::timeout) is cut to at most `longest`, so
+    // that a deadline runs out at once; a request without a timeout still has none. Nullopt ends
+    // it. Main thread only; applies to every client of the process.
+    static void shortenTimeoutsForTesting(std::optional<std::chrono::milliseconds> longest);
 
 private:
     class Impl;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -32,11 +33,12 @@ TestResponse TestResponse::bytes(int status, Bytes body, std::string contentType
 namespace {
 
 struct Route {
-    enum class Kind { answer, hold, endless, truncated };
+    enum class Kind { answer, hold, endless, dripping, truncated };
     Kind kind = Kind::answer;
     TestServer::Handler handler;
     TestResponse head;        // endless and truncated routes
-    Bytes chunk;              // endless routes
+    Bytes chunk;              // endless and dripping routes
+    std::chrono::milliseconds interval{0};  // dripping routes
     std::size_t sentBytes = 0;  // truncated routes
 };
 
@@ -224,6 +226,8 @@ private:
                 soup_server_message_pause(message);
             } else if (route.kind == Route::Kind::endless) {
                 self->streamEndlessly(message, route);
+            } else if (route.kind == Route::Kind::dripping) {
+                self->drip(message, route);
             } else if (route.kind == Route::Kind::truncated) {
                 answerTruncated(message, route.head, route.sentBytes);
             } else {
@@ -255,6 +259,54 @@ private:
                 soup_server_message_unpause(target);
             }),
             stream, [](gpointer data, GClosure*) { delete static_cast<Stream*>(data); }, G_CONNECT_DEFAULT);
+    }
+
+    // One chunk now and one more each interval, on the server's context, until the message ends.
+    void drip(SoupServerMessage* message, const Route& route) {
+        struct Drip {
+            Drip(SoupServerMessage* target, Bytes bytes) : message(SOUP_SERVER_MESSAGE(g_object_ref(target))), chunk(std::move(bytes)) {
+                for (const char* ending : {"finished", "disconnected"}) {
+                    g_signal_connect(message, ending, G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+                                         static_cast<Drip*>(data)->ended = true;
+                                     }),
+                                     this);
+                }
+            }
+            ~Drip() {
+                g_signal_handlers_disconnect_by_data(message, this);
+                g_object_unref(message);
+            }
+            Drip(const Drip&) = delete;
+            Drip& operator=(const Drip&) = delete;
+
+            void append() const {
+                soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, chunk.data(),
+                                         chunk.size());
+            }
+
+            SoupServerMessage* message;
+            Bytes chunk;
+            bool ended = false;
+        };
+        setHead(message, route.head);
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+        auto* drip = new Drip(message, route.chunk);
+        drip->append();
+        GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(route.interval.count(), 1)));
+        g_source_set_callback(
+            timer,
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<Drip*>(data);
+                if (self->ended) {
+                    return G_SOURCE_REMOVE;
+                }
+                self->append();
+                soup_server_message_unpause(self->message);
+                return G_SOURCE_CONTINUE;
+            },
+            drip, [](gpointer data) { delete static_cast<Drip*>(data); });
+        g_source_attach(timer, context_);
+        g_source_unref(timer);
     }
 
     GMainContext* context_;
@@ -302,6 +354,15 @@ void TestServer::endlessRoute(std::string path, TestResponse head, Bytes chunk) 
     route.kind = Route::Kind::endless;
     route.head = std::move(head);
     route.chunk = std::move(chunk);
+    impl_->setRoute(std::move(path), std::move(route));
+}
+
+void TestServer::drippingRoute(std::string path, TestResponse head, Bytes chunk, std::chrono::milliseconds interval) {
+    Route route;
+    route.kind = Route::Kind::dripping;
+    route.head = std::move(head);
+    route.chunk = std::move(chunk);
+    route.interval = interval;
     impl_->setRoute(std::move(path), std::move(route));
 }
 

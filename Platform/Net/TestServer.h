@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     // Answers with head's status and headers, then a body that never ends: `chunk` again and
     // again (chunked encoding) until the client goes away. streamedBytes() counts what was sent.
     void endlessRoute(std::string path, TestResponse head, Bytes chunk);
+    // Answers with head's status and headers, then `chunk` once every `interval` (chunked
+    // encoding), never finishing, until the client goes away: an answer that never falls silent
+    // long enough for an idle timeout, yet never ends.
+    void drippingRoute(std::string path, TestResponse head, Bytes chunk, std::chrono::milliseconds interval);
     // Answers with head's status and headers and a "Content-Length" of head's whole body, sends
     // only its first `sentBytes` bytes and closes the connection.
     void truncatedRoute(std::string path, TestResponse head, std::size_t sentBytes);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Platform/Net/HTTPClient.h"
+#include "Platform/OpenIDConnect/AuthorizationFlow.h"
 
 namespace platform::openidconnect {
 
@@ -25,6 +26,7 @@ std::optional<PageCloser> AuthorizationBrowser::open(const AuthorizationPage& pa
     }
     platform::net::HTTPRequest request = platform::net::HTTPRequest::get(page.url);
     request.timeout = std::chrono::seconds(30);
+    request.maxBodyBytes = AuthorizationFlow::maxAnswerBytes;
     platform::net::HTTPClient::shared().send(
         std::move(request), [followed = std::move(followed)](platform::net::HTTPResult<platform::net::HTTPResponse> result) {
             if (!result.ok()) {

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <regex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Net/HTTPClient.h"
 #include "Platform/OpenIDConnect/AuthorizationBrowser.h"
+#include "Platform/OpenIDConnect/DiscoveryDocument.h"
 #include "Platform/OpenIDConnect/IdTokenVerifier.h"
 #include "Platform/OpenIDConnect/LoopbackRedirect.h"
 #include "Platform/OpenIDConnect/Pkce.h"
@@ -36,8 +38,14 @@ std::set<std::shared_ptr<AuthorizationFlow>>& running() {
     return flows;
 }
 
+// The answer's JSON, or a discarded value when it is none (too deep included).
+Json bodyJson(const HTTPResponse& response) {
+    HTTPResult<Json> parsed = response.json();
+    return parsed.ok() ? std::move(parsed).value() : Json(Json::value_t::discarded);
+}
+
 std::string providerError(const HTTPResponse& response) {
-    const Json body = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    const Json body = bodyJson(response);
     std::string text = "HTTP " + std::to_string(response.statusCode);
     if (body.is_object() && body.contains("error") && body["error"].is_string()) {
         text += ", " + body["error"].get<std::string>();
@@ -49,12 +57,6 @@ std::string providerError(const HTTPResponse& response) {
 }
 
 }  // namespace
-
-struct AuthorizationFlow::Endpoints {
-    std::string authorization;
-    std::string token;
-    std::string keys;
-};
 
 AuthorizationFlow::AuthorizationFlow(ProviderSettings provider, std::vector<std::string> scopes, Completion completion)
     : provider_(std::move(provider)), scopes_(std::move(scopes)), completion_(std::move(completion)) {}
@@ -78,6 +80,7 @@ std::shared_ptr<AuthorizationFlow> AuthorizationFlow::start(ProviderSettings pro
 
 void AuthorizationFlow::ask(HTTPRequest request, std::function<void(AuthorizationFlow&, const HTTPResponse&)> then) {
     request.timeout = requestTimeout;
+    request.maxBodyBytes = maxAnswerBytes;
     HTTPClient::shared().send(std::move(request), [weak = weak_from_this(), then = std::move(then)](
                                                       HTTPResult<HTTPResponse> result) {
         auto self = weak.lock();
@@ -85,8 +88,11 @@ void AuthorizationFlow::ask(HTTPRequest request, std::function<void(Authorizatio
             return;
         }
         if (!result.ok()) {
-            self->fail(SignInError::Kind::failed,
-                       "The sign-in failed: the provider cannot be reached (" + result.error().description + ").");
+            const bool tooLarge = result.error().kind == platform::net::HTTPError::Kind::tooLarge;
+            self->fail(SignInError::Kind::failed, std::string("The sign-in failed: ") +
+                                                      (tooLarge ? "the provider's answer is too large ("
+                                                                : "the provider cannot be reached (") +
+                                                      result.error().description + ").");
             return;
         }
         then(*self, result.value());
@@ -129,25 +135,22 @@ void AuthorizationFlow::begin(double timeoutSeconds) {
     }
     ask(HTTPRequest::get(discovery + "/.well-known/openid-configuration"),
         [](AuthorizationFlow& self, const HTTPResponse& response) {
-            const Json document = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
-            const auto text = [&](const char* name) {
-                return document.is_object() && document.contains(name) && document[name].is_string()
-                           ? document[name].get<std::string>()
-                           : std::string();
-            };
-            const Endpoints endpoints{text("authorization_endpoint"), text("token_endpoint"), text("jwks_uri")};
-            if (response.statusCode != 200 || text("issuer") != self.provider_.issuer ||
-                !isAcceptableEndpoint(endpoints.authorization) || !isAcceptableEndpoint(endpoints.token) ||
-                !isAcceptableEndpoint(endpoints.keys)) {
+            const std::optional<DiscoveryDocument> endpoints =
+                response.statusCode == 200
+                    ? DiscoveryDocument::parse(std::string_view(reinterpret_cast<const char*>(response.body.data()),
+                                                                response.body.size()),
+                                               self.provider_.issuer)
+                    : std::nullopt;
+            if (!endpoints) {
                 self.fail(SignInError::Kind::failed,
                           "The sign-in failed: the provider's discovery document is not usable for this issuer.");
                 return;
             }
-            self.discovered(endpoints);
+            self.discovered(*endpoints);
         });
 }
 
-void AuthorizationFlow::discovered(const Endpoints& endpoints) {
+void AuthorizationFlow::discovered(const DiscoveryDocument& endpoints) {
     tokenEndpoint_ = endpoints.token;
     keysEndpoint_ = endpoints.keys;
     std::weak_ptr<AuthorizationFlow> weak = weak_from_this();
@@ -233,7 +236,7 @@ void AuthorizationFlow::redirected(const std::string& code) {
                       "The sign-in failed: the provider refused the code (" + providerError(response) + ").");
             return;
         }
-        const Json body = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+        const Json body = bodyJson(response);
         if (!body.is_object() || !body.contains("id_token") || !body["id_token"].is_string()) {
             self.fail(SignInError::Kind::failed, "The sign-in failed: the provider's answer holds no ID token.");
             return;

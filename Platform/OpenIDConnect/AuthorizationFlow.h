@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ struct HTTPResponse;
 namespace platform::openidconnect {
 
 class LoopbackRedirect;
+struct DiscoveryDocument;
 
 // Where a provider is and who the app is to it.
 struct ProviderSettings {
@@ -57,17 +59,19 @@ public:
     // True for an https URL, or an http URL on 127.0.0.1, [::1] or localhost.
     static bool isAcceptableEndpoint(const std::string& url);
 
+    // The most any one answer of the provider (discovery document, token answer, key set) may
+    // carry: each is a few KiB. A longer one fails the sign-in as soon as it passes this.
+    static constexpr std::size_t maxAnswerBytes = 256 * 1024;
+
     AuthorizationFlow(ProviderSettings provider, std::vector<std::string> scopes, Completion completion);
 
 private:
-    struct Endpoints;
-
     void begin(double timeoutSeconds);
     // Sends a request to the provider; `then` runs with the answer while the sign-in still waits,
     // and an unreachable provider fails the sign-in.
     void ask(platform::net::HTTPRequest request,
              std::function<void(AuthorizationFlow&, const platform::net::HTTPResponse&)> then);
-    void discovered(const Endpoints& endpoints);
+    void discovered(const DiscoveryDocument& endpoints);
     // The provider's answer on the loopback redirect: its query.
     void answered(std::map<std::string, std::string> answer);
     void redirected(const std::string& code);

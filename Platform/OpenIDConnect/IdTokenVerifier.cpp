@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include "Platform/Foundation/JsonSerialization.h"
+#include "Platform/OpenIDConnect/JsonWebKeySet.h"
 
 namespace platform::openidconnect {
 
@@ -21,22 +25,6 @@ struct JwkRelease {
 
 std::string reason(const cjose_err& err) { return err.message != nullptr ? err.message : "unknown error"; }
 
-// The key type and curve an accepted algorithm needs.
-struct KeyKind {
-    const char* kty;
-    const char* crv;  // null: no curve
-};
-
-std::optional<KeyKind> keyKindFor(const std::string& algorithm) {
-    if (algorithm == "RS256") {
-        return KeyKind{"RSA", nullptr};
-    }
-    if (algorithm == "ES256") {
-        return KeyKind{"EC", "P-256"};
-    }
-    return std::nullopt;
-}
-
 std::string textOr(const Json& object, const char* name, std::string fallback = {}) {
     const auto found = object.find(name);
     return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
@@ -50,35 +38,20 @@ std::optional<std::string> optionalText(const Json& object, const char* name) {
     return found->get<std::string>();
 }
 
-// The key of the set that may check this signature, or why there is none.
-std::variant<Json, std::string> selectKey(const std::string& keySetJson, const std::string& algorithm,
-                                          const std::optional<std::string>& kid) {
-    const Json keySet = Json::parse(keySetJson, nullptr, false);
-    if (!keySet.is_object() || !keySet.contains("keys") || !keySet["keys"].is_array()) {
-        return std::string("the provider's key set is not a JSON key set");
+// Whether `segment` is the one Base64url spelling of its bytes: the alphabet only, no padding, and
+// no bits in its last character beyond the bytes it carries. The signature is checked on the
+// decoded bytes, so without this a token spelled otherwise than its signer wrote it would pass.
+bool isCanonicalBase64Url(std::string_view segment) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    if (segment.find_first_not_of(alphabet) != std::string_view::npos || segment.size() % 4 == 1) {
+        return false;
     }
-    const KeyKind kind = *keyKindFor(algorithm);
-    std::vector<Json> candidates;
-    for (const auto& key : keySet["keys"]) {
-        if (!key.is_object() || textOr(key, "kty") != kind.kty) {
-            continue;
-        }
-        if (kind.crv != nullptr && textOr(key, "crv") != kind.crv) {
-            continue;
-        }
-        if (textOr(key, "use", "sig") != "sig" || textOr(key, "alg", algorithm) != algorithm) {
-            continue;
-        }
-        if (kid && textOr(key, "kid") != *kid) {
-            continue;
-        }
-        candidates.push_back(key);
+    const std::size_t rest = segment.size() % 4;
+    if (rest == 0) {
+        return true;
     }
-    if (candidates.size() != 1) {
-        return std::string(candidates.empty() ? "no key of the provider's key set fits the token"
-                                              : "the token does not say which of the provider's keys signed it");
-    }
-    return candidates.front();
+    const std::size_t unusedBits = rest == 2 ? 0x0F : 0x03;
+    return (alphabet.find(segment.back()) & unusedBits) == 0;
 }
 
 std::optional<std::int64_t> seconds(const Json& claims, const char* name) {
@@ -108,6 +81,10 @@ std::string checkClaims(const Json& claims, const IdTokenExpectations& expected)
     if (!forUs) {
         return "the token was issued for another client";
     }
+    // A token presented by another party is that party's, even when it names us as audience.
+    if (claims.contains("azp") && textOr(claims, "azp") != expected.clientId) {
+        return "the token names another party as authorized";
+    }
     const auto expiry = seconds(claims, "exp");
     if (!expiry) {
         return "the token has no expiry";
@@ -136,6 +113,13 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
     if (std::count(compactToken.begin(), compactToken.end(), '.') != 2) {
         return std::string("the ID token is not a signed token");
     }
+    const std::string_view text(compactToken);
+    const std::size_t first = text.find('.');
+    const std::size_t second = text.find('.', first + 1);
+    if (!isCanonicalBase64Url(text.substr(0, first)) || !isCanonicalBase64Url(text.substr(first + 1, second - first - 1)) ||
+        !isCanonicalBase64Url(text.substr(second + 1))) {
+        return std::string("the ID token is not spelled as its signer wrote it");
+    }
     cjose_err err{};
     std::unique_ptr<cjose_jws_t, JwsRelease> jws(cjose_jws_import(compactToken.data(), compactToken.size(), &err));
     if (!jws) {
@@ -143,18 +127,18 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
     }
     cjose_header_t* header = cjose_jws_get_protected(jws.get());
     const char* algorithm = header != nullptr ? cjose_header_get(header, CJOSE_HDR_ALG, &err) : nullptr;
-    if (algorithm == nullptr || !keyKindFor(algorithm)) {
+    if (algorithm == nullptr || !JsonWebKeySet::isAcceptedAlgorithm(algorithm)) {
         return "the ID token is signed with an algorithm that is not accepted (" +
                std::string(algorithm != nullptr ? algorithm : "none") + ")";
     }
     const char* kidText = cjose_header_get(header, CJOSE_HDR_KID, &err);
     const std::optional<std::string> kid = kidText != nullptr ? std::optional<std::string>(kidText) : std::nullopt;
 
-    auto selected = selectKey(keySetJson, algorithm, kid);
+    auto selected = JsonWebKeySet::keyFor(keySetJson, algorithm, kid);
     if (auto* problem = std::get_if<std::string>(&selected)) {
         return *problem;
     }
-    const std::string keyJson = std::get<Json>(selected).dump();
+    const std::string& keyJson = std::get<JsonWebKeySet::Key>(selected).json;
     std::unique_ptr<cjose_jwk_t, JwkRelease> key(cjose_jwk_import(keyJson.data(), keyJson.size(), &err));
     if (!key) {
         return "the provider's key cannot be read: " + reason(err);
@@ -168,7 +152,10 @@ std::variant<IdTokenClaims, std::string> IdTokenVerifier::verify(const std::stri
     if (!cjose_jws_get_plaintext(jws.get(), &payload, &payloadLength, &err)) {
         return "the ID token's claims cannot be read: " + reason(err);
     }
-    const Json claims = Json::parse(payload, payload + payloadLength, nullptr, false);
+    const std::string_view claimsText(reinterpret_cast<const char*>(payload), payloadLength);
+    const Json claims = platform::foundation::JsonSerialization::nestingWithinLimit(claimsText)
+                            ? Json::parse(claimsText, nullptr, false)
+                            : Json();
     if (!claims.is_object()) {
         return std::string("the ID token's claims are not a JSON object");
     }

@@ -11,7 +11,9 @@ namespace platform::openidconnect {
 // What a token must show to be taken.
 struct IdTokenExpectations {
     std::string issuer;    // exactly the "iss" claim
-    std::string clientId;  // the "aud" claim, or one of its entries (then "azp" too when there are several)
+    // The "aud" claim, or one of its entries; the "azp" claim too when present, and it must be
+    // present when "aud" names several.
+    std::string clientId;
     std::string nonce;     // exactly the "nonce" claim
     std::int64_t now = 0;  // seconds since 1970
     std::int64_t leewaySeconds = 60;  // for clocks that differ a little

@@ -2,6 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "Platform/Dispatch/MainQueue.h"
@@ -18,6 +21,43 @@ void respond(SoupServerMessage* message, guint status, const std::string& headin
                              heading + "</h1><p>" + text + "</p></body></html>";
     soup_server_message_set_status(message, status, nullptr);
     soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page.data(), page.size());
+}
+
+// A query part, form-decoded ("+" is a blank) with every byte kept: a NUL byte in a value must
+// not cut it short, or a state followed by "%00" and anything would pass for the state.
+std::optional<std::string> formDecoded(std::string_view part) {
+    std::string text(part);
+    std::replace(text.begin(), text.end(), '+', ' ');
+    GBytes* bytes = g_uri_unescape_bytes(text.c_str(), static_cast<gssize>(text.size()), nullptr, nullptr);
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string decoded(data != nullptr ? data : "", size);
+    g_bytes_unref(bytes);
+    return decoded;
+}
+
+// The request's query as names and values; of a name given twice the last value counts, and a
+// part that does not decode is left out.
+LoopbackRedirect::Parameters parametersOf(SoupServerMessage* message) {
+    LoopbackRedirect::Parameters parameters;
+    GUri* uri = soup_server_message_get_uri(message);
+    const char* query = uri != nullptr ? g_uri_get_query(uri) : nullptr;
+    std::string_view rest = query != nullptr ? query : "";
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('&');
+        const std::string_view part = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::size_t equals = part.find('=');
+        auto name = formDecoded(part.substr(0, equals));
+        auto value = equals == std::string_view::npos ? std::optional<std::string>("") : formDecoded(part.substr(equals + 1));
+        if (name && value && !part.empty()) {
+            parameters[*name] = *value;
+        }
+    }
+    return parameters;
 }
 
 }  // namespace
@@ -54,23 +94,14 @@ void LoopbackRedirect::close() {
     soup_server_disconnect(server_);
 }
 
-void LoopbackRedirect::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
+void LoopbackRedirect::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                               void* data) {
     auto* self = static_cast<LoopbackRedirect*>(data);
     if (std::string(path) != callbackPath) {
         respond(message, SOUP_STATUS_NOT_FOUND, "Not found", "Nothing here.");
         return;
     }
-    Parameters parameters;
-    if (query != nullptr) {
-        GHashTableIter iter;
-        gpointer key = nullptr;
-        gpointer value = nullptr;
-        g_hash_table_iter_init(&iter, query);
-        while (g_hash_table_iter_next(&iter, &key, &value)) {
-            parameters[static_cast<const char*>(key)] = value != nullptr ? static_cast<const char*>(value) : "";
-        }
-    }
+    Parameters parameters = parametersOf(message);
     if (self->answered_ || parameters["state"] != self->expectedState_) {
         respond(message, SOUP_STATUS_BAD_REQUEST, "Not this sign-in",
                 "This page does not belong to a sign-in the app is waiting for.");

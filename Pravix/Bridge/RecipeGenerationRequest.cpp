@@ -50,6 +50,7 @@ std::string RecipeGenerationRequest::scrubbed(std::string text) {
 void RecipeGenerationRequest::send(const std::string& prompt, Completion completion) {
     net::HTTPRequest request = net::HTTPRequest::postJSON(endpointURL(), body(prompt));
     request.maxBodyBytes = maxAnswerBytes;
+    request.timeout = answerDeadline;
     net::HTTPClient::shared().send(
         std::move(request), [completion = std::move(completion)](net::HTTPResult<net::HTTPResponse> result) {
             if (!result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ public:
 
     // The largest answer read: a recipe is a few KiB of text.
     static constexpr std::size_t maxAnswerBytes = 4 * 1024 * 1024;
+    // The longest the whole request may take, answer included: generating a recipe takes the
+    // endpoint a while, but not this long. Running out is a failure without a status.
+    static constexpr std::chrono::seconds answerDeadline{120};
 
     // The endpoint of the app configuration in force: generationBaseURL, the fixed path and the
     // query "processType=createMagicUI&u=<key>&c=dovrel-apps"; the key's "=" padding (and anything

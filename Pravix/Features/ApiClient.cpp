@@ -33,6 +33,7 @@ void ApiClient::requestToken(const JWTTokenRequest& request, TokenCompletion com
     }
     net::HTTPRequest post = net::HTTPRequest::post(url, std::string_view(*body), "application/json");
     post.maxBodyBytes = maxAnswerBytes;
+    post.timeout = answerDeadline;
     net::HTTPClient::shared().send(
         std::move(post),
         [completion = std::move(completion)](net::HTTPResult<net::HTTPResponse> result) {

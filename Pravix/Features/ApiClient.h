@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -27,6 +28,9 @@ public:
     // The largest token answer read; a token is well under a KiB. A longer answer is a failure
     // naming the limit.
     static constexpr std::size_t maxAnswerBytes = 64 * 1024;
+    // The longest the whole request may take, answer included: a server that sends a byte now and
+    // then would otherwise hold it open for good. Running out is a failure like a lost connection.
+    static constexpr std::chrono::seconds answerDeadline{30};
 
     // Path of the token endpoint under the configured base URL.
     static constexpr const char* tokenPath = "/jwtimage/verification2.php";

@@ -133,6 +133,7 @@ void LanguageViewController::fetchLanguages() {
     auto self = sharedAs<LanguageViewController>();
     auto request = platform::net::HTTPRequest::get(url->absoluteString());
     request.maxBodyBytes = maxAnswerBytes;
+    request.timeout = answerDeadline;
     platform::net::HTTPClient::shared().send(
         std::move(request), [self](platform::net::HTTPResult<platform::net::HTTPResponse> result) {
             using JsonResult = platform::net::HTTPResult<nlohmann::json>;

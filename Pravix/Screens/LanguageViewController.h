@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,9 @@ public:
     void fetchLanguages();
     // The largest language-data answer read; a list of languages is a few KiB.
     static constexpr std::size_t maxAnswerBytes = 1024 * 1024;
+    // The longest the whole request may take, answer included; running out is a failed request
+    // (the overlay goes, the retry alert comes when there is no list).
+    static constexpr std::chrono::seconds answerDeadline{30};
     // The answer, on the main queue: a parsed JSON value or the failure. Only an object is kept;
     // anything else ends in the retry alert (while the list is empty) and a console line.
     void handleLanguagesResponse(const platform::net::HTTPResult<nlohmann::json>& answer);

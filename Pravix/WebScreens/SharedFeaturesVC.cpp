@@ -90,7 +90,7 @@ void SharedFeaturesVC::startDownload(const std::string& urlText, bool share, con
                 }
             });
         },
-        maxImageBytes);
+        maxImageBytes, downloadDeadline);
 }
 
 void SharedFeaturesVC::saveDownloadedImage(const std::vector<std::uint8_t>& data) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     void downloadImage(const std::string& urlText, bool share);
     // The largest image downloaded for saving or sharing.
     static constexpr std::size_t maxImageBytes = 32 * 1024 * 1024;
+    // The longest one download may take, start to last byte; running out is a download error.
+    static constexpr std::chrono::seconds downloadDeadline{60};
     // Downloads every image of the list side by side; each is shared with the empty text or saved.
     void downloadImages(const std::vector<std::string>& urlTexts, bool share);
     // The share sheet with the text and the image made from the data, in that order.

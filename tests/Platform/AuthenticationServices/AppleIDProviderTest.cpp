@@ -23,6 +23,7 @@ protected:
         State state = State::authorized;
         bool error = false;
         bool onMainThread = true;
+        std::string message;
     };
 
     Answer ask(const std::string& user) {
@@ -30,7 +31,7 @@ protected:
         Answer answer;
         const auto mainThread = std::this_thread::get_id();
         ASAuthorizationAppleIDProvider().getCredentialState(user, [&](State state, auto error) {
-            answer = {state, error.has_value(), std::this_thread::get_id() == mainThread};
+            answer = {state, error.has_value(), std::this_thread::get_id() == mainThread, error ? error->message : ""};
             // As the app does: the hop to the main queue (which also wakes its loop).
             dispatch::MainQueue::shared().async([&answered] { answered = true; });
         });
@@ -78,6 +79,24 @@ TEST_F(AppleIDProviderTest, WithoutAnEndpointOrWithOneThatIsDownTheStateIsNotFou
         EXPECT_EQ(answer.state, State::notFound);
         EXPECT_TRUE(answer.error);
     }
+}
+
+// The answer is read on the main thread: a huge one stops as soon as it passes the limit, and
+// one nested beyond the JSON limit of 512 levels is no state.
+TEST_F(AppleIDProviderTest, AnAnswerTooLargeOrNestedTooDeepIsNoState) {
+    ASAuthorizationAppleIDProvider::configure({"", "client", server.url("/state")});
+    server.endlessRoute("/state", TestResponse::json(200, R"({"state": "authorized", "padding": ")"),
+                        net::Bytes(16 * 1024, 'p'));
+    Answer answer = ask("001");
+    EXPECT_EQ(answer.state, State::notFound);
+    EXPECT_NE(answer.message.find("larger than the limit of 256 KiB"), std::string::npos) << answer.message;
+
+    constexpr std::size_t depth = 100'000;
+    server.route("/state", TestResponse::json(200, R"({"deep": )" + std::string(depth, '[') + std::string(depth, ']') +
+                                                       R"(, "state": "authorized"})"));
+    answer = ask("001");
+    EXPECT_EQ(answer.state, State::notFound);
+    EXPECT_TRUE(answer.error);
 }
 
 TEST(PersonNameComponentsTest, PrintsAsTheConsoleLineShowsIt) {

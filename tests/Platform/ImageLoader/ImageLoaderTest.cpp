@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Net/TestServer.h"
 #include "Platform/UIKit/UIImageView.h"
+#include "tests/support/ShortDeadlines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,16 @@ TEST_F(ImageLoaderTest, AnImageOverTheLimitLoadsNothing) {
     EXPECT_EQ(firstRed(view->image()), 0);
     EXPECT_FALSE(cache_.memoryImage(server_.url("/endless.png")));
     EXPECT_GE(server_.streamedBytes(), ImageLoader::maxImageBytes);
+}
+
+TEST_F(ImageLoaderTest, AnImageThatNeverEndsLoadsNothingOnceItsDeadlineHasPassed) {
+    pravix::test::ShortDeadlines deadlines;
+    server_.drippingRoute("/drip.png", TestResponse::text(200, "", "image/png"), {0x89}, std::chrono::milliseconds(20));
+    auto view = std::make_shared<UIImageView>(UIImage::fromData(bluePNG));
+    loader_.setImage(view, url("/drip.png"), {.fadeDuration = std::nullopt, .cacheOriginalImage = true});
+    waitForLoads(loader_);
+    EXPECT_EQ(firstRed(view->image()), 0);
+    EXPECT_FALSE(cache_.memoryImage(server_.url("/drip.png")));
 }
 
 TEST_F(ImageLoaderTest, AViewGoneBeforeTheAnswerStillGetsTheImageCached) {

@@ -221,6 +221,50 @@ TEST_F(HTTPClientTest, ARequestOverItsTimeoutFailsAsTimedOut) {
     EXPECT_FALSE(outcome.result->error().description.empty());
 }
 
+// A server that keeps sending a byte now and then never lets a socket fall idle: only the
+// request's own timeout, counted over the whole answer, ends it.
+TEST_F(HTTPClientTest, ADrippingAnswerEndsAtTheRequestsTimeout) {
+    server.drippingRoute("/drip", TestResponse::text(200, "", "text/plain"), Bytes{'d'}, std::chrono::milliseconds(20));
+    HTTPRequest request = HTTPRequest::get(server.url("/drip"));
+    request.timeout = std::chrono::milliseconds(300);
+    Outcome outcome = sendAndWait(request);
+    ASSERT_FALSE(outcome.result->ok());
+    EXPECT_EQ(outcome.result->error().kind, HTTPError::Kind::timedOut);
+    EXPECT_EQ(outcome.result->error().description, "The request timed out.");
+}
+
+TEST_F(HTTPClientTest, DownloadDataEndsAtItsTimeout) {
+    server.drippingRoute("/drip.png", TestResponse::text(200, "", "image/png"), Bytes{'d'},
+                         std::chrono::milliseconds(20));
+    std::optional<HTTPResult<Bytes>> result;
+    client.downloadData(server.url("/drip.png"), [&](HTTPResult<Bytes> answer) { result = std::move(answer); },
+                        std::nullopt, std::chrono::milliseconds(300));
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return result.has_value(); }, waitSeconds));
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().kind, HTTPError::Kind::timedOut);
+}
+
+// Tests of the callers cut their long deadlines short; a request without a deadline keeps none,
+// so such a test still finds a caller that sets none.
+TEST_F(HTTPClientTest, ShortenedTimeoutsCutEveryTimeoutButGiveNoneToARequestWithout) {
+    server.holdRoute("/held");
+    HTTPClient::shortenTimeoutsForTesting(std::chrono::milliseconds(50));
+    HTTPRequest bounded = HTTPRequest::get(server.url("/held"));
+    bounded.timeout = std::chrono::hours(1);
+    Outcome outcome = sendAndWait(bounded);
+    ASSERT_FALSE(outcome.result->ok());
+    EXPECT_EQ(outcome.result->error().kind, HTTPError::Kind::timedOut);
+
+    bool unboundedAnswered = false;
+    auto unbounded = client.send(HTTPRequest::get(server.url("/held")), [&](auto) { unboundedAnswered = true; });
+    // Started later under the same cut deadline: had the first been given one, it would have
+    // answered first (the wait drains the queue behind the answer).
+    outcome = sendAndWait(bounded);
+    EXPECT_FALSE(unboundedAnswered);
+    unbounded->cancel();
+    HTTPClient::shortenTimeoutsForTesting(std::nullopt);
+}
+
 // Answers of a known size against the request's body limit.
 struct BodyLimitCase {
     const char* name;

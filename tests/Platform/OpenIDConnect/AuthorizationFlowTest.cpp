@@ -57,6 +57,32 @@ TEST_F(AuthorizationFlowTest, WhatIsNotAskedForIsNotShared) {
     EXPECT_FALSE(result.claims->name);
 }
 
+// The provider approves, but its answer at `endpoint` never ends.
+void endless(pravix::test::SignInTestServer& p, const std::string& endpoint) {
+    p.google.approveAutomatically(ada);
+    p.server.endlessRoute(p.google.basePath() + endpoint, platform::net::TestResponse::json(200, "{\"a\": \""),
+                          platform::net::Bytes(16 * 1024, 'a'));
+}
+
+// The provider approves, and its answer at `endpoint` is the real one with a member nested
+// 50,000 deep in front (built as text: the JSON library would recurse), still within the size
+// limit.
+void nestedTooDeep(pravix::test::SignInTestServer& p, const std::string& endpoint) {
+    p.google.approveAutomatically(ada);
+    tools::OpenIDProvider& google = p.google;
+    p.server.route(google.basePath() + endpoint, [&google](const platform::net::RecordedRequest& request) {
+        auto answer = google.handle({request.method, request.path, request.query, request.bodyText()});
+        constexpr std::size_t depth = 50'000;
+        std::string body = answer->body;
+        body.insert(body.find('{') + 1, "\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+        // The key set's members sit inside its "keys" list: nest there as well, in its first key.
+        if (const auto key = body.find("[{"); key != std::string::npos) {
+            body.insert(key + 2, "\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+        }
+        return platform::net::TestResponse::json(answer->status, body);
+    });
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(pravix::test::SignInTestServer&)> prepare;
@@ -85,6 +111,26 @@ const FailureCase failures[] = {
      SignInError::Kind::failed, "discovery"},
     {"NobodyAnswers", [](auto&) {}, [](auto&) { return ProviderSettings{"http://127.0.0.1:9", "client"}; },
      SignInError::Kind::failed, "cannot be reached"},
+    // Every answer of the provider is bounded while it streams in, not only by the timeout.
+    {"EndlessDiscoveryDocument", [](auto& p) { endless(p, "/.well-known/openid-configuration"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "larger than the limit of 256 KiB"},
+    {"EndlessTokenAnswer", [](auto& p) { endless(p, "/token"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "larger than the limit of 256 KiB"},
+    {"EndlessKeySet", [](auto& p) { endless(p, "/jwks"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "larger than the limit of 256 KiB"},
+    // Outside JSON nests at most 512 levels; deeper answers are not used at all.
+    {"KeySetNestedTooDeep", [](auto& p) { nestedTooDeep(p, "/jwks"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "too deep"},
+    {"DiscoveryDocumentNestedTooDeep", [](auto& p) { nestedTooDeep(p, "/.well-known/openid-configuration"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "discovery"},
+    {"TokenAnswerNestedTooDeep", [](auto& p) { nestedTooDeep(p, "/token"); },
+     [](auto& p) { return ProviderSettings{p.google.issuer(), p.google.clientId()}; }, SignInError::Kind::failed,
+     "no ID token"},
 };
 
 class AuthorizationFlowFailureTest : public AuthorizationFlowTest, public ::testing::WithParamInterface<FailureCase> {};

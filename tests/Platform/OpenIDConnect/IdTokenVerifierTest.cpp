@@ -88,6 +88,14 @@ const Case cases[] = {
     {"AnotherAudience", [] { return with([](Json& c) { c["aud"] = "another-client"; }); }, false, "another client"},
     {"AudienceListWithAnotherAuthorizedParty",
      [] { return with([](Json& c) { c["aud"] = {client, "other"}, c["azp"] = "other"; }); }, false, "audiences"},
+    {"AudienceListWithoutAuthorizedParty", [] { return with([](Json& c) { c["aud"] = {client, "other"}; }); }, false,
+     "audiences"},
+    {"OwnAudienceWithOurselvesAsAuthorized", [] { return with([](Json& c) { c["azp"] = client; }); }, true, ""},
+    {"OwnAudienceWithAnotherAuthorizedParty", [] { return with([](Json& c) { c["azp"] = "other"; }); }, false,
+     "another party"},
+    {"OwnAudienceInAListWithAnotherAuthorizedParty",
+     [] { return with([](Json& c) { c["aud"] = Json::array({client}), c["azp"] = "other"; }); }, false, "another party"},
+    {"AuthorizedPartyThatIsNoText", [] { return with([](Json& c) { c["azp"] = 7; }); }, false, "another party"},
     {"Expired", [] { return with([](Json& c) { c["exp"] = now - 120; }); }, false, "expired"},
     {"NoExpiry", [] { return with([](Json& c) { c.erase("exp"); }); }, false, "expiry"},
     {"IssuedInTheFuture", [] { return with([](Json& c) { c["iat"] = now + 3600; }); }, false, "issue time"},
@@ -161,6 +169,62 @@ TEST(IdTokenVerifierKeySetTest, AKeySetThatIsNotOneRefusesEveryToken) {
         EXPECT_TRUE(std::holds_alternative<std::string>(IdTokenVerifier::verify(token, keys, {issuer, client, "n-1", now})))
             << keys;
     }
+}
+
+// The last character of a Base64 text may carry bits that decode to nothing; a token spelled
+// otherwise than the provider signed it is not the provider's token, even when its bytes are.
+TEST(IdTokenVerifierSpellingTest, AnyOtherSpellingOfAGoodTokenIsRefused) {
+    const std::string token = provider().sign(goodClaims().dump());
+    ASSERT_TRUE(std::holds_alternative<IdTokenClaims>(IdTokenVerifier::verify(token, provider().keySetJson(),
+                                                                              {issuer, client, "n-1", now})));
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    int others = 0;
+    for (std::size_t at = 0; at < token.size(); ++at) {
+        if (token[at] == '.' || (at + 1 < token.size() && token[at + 1] != '.' && at + 1 != token.size())) {
+            continue;  // the last character of each segment is where unused bits live
+        }
+        for (char replacement : alphabet) {
+            if (replacement == token[at]) continue;
+            std::string changed = token;
+            changed[at] = replacement;
+            ++others;
+            EXPECT_TRUE(std::holds_alternative<std::string>(
+                IdTokenVerifier::verify(changed, provider().keySetJson(), {issuer, client, "n-1", now})))
+                << "accepted with character " << at << " as " << replacement;
+        }
+    }
+    EXPECT_EQ(others, 3 * 63);
+}
+
+// Outside JSON nests at most 512 levels: the key chosen is printed again for the JOSE library and
+// would overflow the stack at 100,000 levels. Built as text, since the JSON library would recurse.
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string keySetWithMember(const std::string& memberValue) {
+    std::string keys = provider().keySetJson();
+    const auto key = keys.find("[{");
+    return keys.insert(key + 2, "\"deep\":" + memberValue + ",");
+}
+
+TEST(IdTokenVerifierKeySetTest, AKeySetNestedBeyondTheLimitIsRefusedAndOneWithinItServes) {
+    const std::string token = provider().sign(goodClaims().dump());
+    auto deep = IdTokenVerifier::verify(token, keySetWithMember(nested(100'000)), {issuer, client, "n-1", now});
+    ASSERT_TRUE(std::holds_alternative<std::string>(deep));
+    EXPECT_NE(std::get<std::string>(deep).find("too deep"), std::string::npos) << std::get<std::string>(deep);
+
+    // The key sits three levels down (set, list, key), so 509 levels more reach the limit exactly.
+    auto within = IdTokenVerifier::verify(token, keySetWithMember(nested(509)), {issuer, client, "n-1", now});
+    EXPECT_TRUE(std::holds_alternative<IdTokenClaims>(within)) << std::get<std::string>(within);
+    auto beyond = IdTokenVerifier::verify(token, keySetWithMember(nested(510)), {issuer, client, "n-1", now});
+    EXPECT_TRUE(std::holds_alternative<std::string>(beyond));
+}
+
+TEST(IdTokenVerifierKeySetTest, ClaimsNestedBeyondTheLimitAreRefused) {
+    const std::string claims = goodClaims().dump();
+    const std::string deep = "{\"deep\":" + nested(100'000) + "," + claims.substr(1);
+    auto result = IdTokenVerifier::verify(provider().sign(deep), provider().keySetJson(), {issuer, client, "n-1", now});
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << "accepted";
+    EXPECT_NE(std::get<std::string>(result).find("not a JSON object"), std::string::npos) << std::get<std::string>(result);
 }
 
 }  // namespace

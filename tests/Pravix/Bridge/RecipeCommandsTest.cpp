@@ -13,6 +13,7 @@
 #include "Pravix/WebScreens/ArticleViewController.h"
 #include "Pravix/WebScreens/Tab2WVC.h"
 #include "tests/Pravix/Bridge/WebScreenFixture.h"
+#include "tests/support/ShortDeadlines.h"
 
 namespace pravix {
 namespace {
@@ -352,6 +353,28 @@ TEST_F(RecipeCommandsTest, ATruncatedAnswerIsATransportFailureAndStoresNothing) 
     waitForAnswer();
     EXPECT_FALSE(printed("Received raw text response: Boil water."));
     EXPECT_FALSE(printed("Something went wrong"));
+    EXPECT_TRUE(scripts(home).empty());
+    EXPECT_TRUE(stored().empty());
+}
+
+// A recipe that drips in a byte at a time never ends by itself: at the deadline it is a failure
+// without a status, and nothing is stored.
+TEST_F(RecipeCommandsTest, AnAnswerThatNeverEndsFailsAtItsDeadlineAndStoresNothing) {
+    pravix::test::ShortDeadlines deadlines;
+    platform::net::TestServer dripping;
+    dripping.drippingRoute(generationPath, platform::net::TestResponse::text(200, "Boil", "text/plain"),
+                           platform::net::Bytes{'.'}, std::chrono::milliseconds(20));
+    AppConfig config = appConfig();
+    config.generationBaseURL = dripping.baseURL();
+    setAppConfig(config);
+    auto home = shownScreen<HomeWVC>(appPage("home"));
+    engine(home->webView.lock()).definePageFunction("navigateToGenerated");
+    console->clear();
+    dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
+    waitForAnswer();
+    const auto all = rowLines();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 2, all.end()),
+              std::vector<std::string>{"Request failed with error: The request timed out."});
     EXPECT_TRUE(scripts(home).empty());
     EXPECT_TRUE(stored().empty());
 }

@@ -11,6 +11,7 @@
 #include "Platform/Net/TestServer.h"
 #include "Pravix/Features/ApiClient.h"
 #include "Pravix/Shell/AppConfig.h"
+#include "tests/support/ShortDeadlines.h"
 
 namespace {
 
@@ -139,6 +140,18 @@ TEST_F(TokenClientTest, AnAnswerOverTheLimitIsAFailureNamingIt) {
     ASSERT_EQ(over.calls.size(), 1u);
     ASSERT_FALSE(over.calls.front().isSuccess());
     EXPECT_EQ(over.calls.front().error().localizedDescription(), "The answer is larger than the limit of 64 KiB.");
+}
+
+// A server that keeps sending a byte now and then holds no request past its deadline.
+TEST_F(TokenClientTest, AnAnswerThatNeverEndsIsAFailureAtTheDeadline) {
+    pravix::test::ShortDeadlines deadlines;
+    server_.drippingRoute(ApiClient::tokenPath, TestResponse::json(200, R"({"status":"success","token":")"),
+                          platform::net::Bytes{'t'}, std::chrono::milliseconds(20));
+    const auto outcome = request(launchRequest());
+    ASSERT_EQ(outcome.calls.size(), 1u);
+    ASSERT_FALSE(outcome.calls.front().isSuccess());
+    EXPECT_EQ(outcome.calls.front().error().localizedDescription(), "The request timed out.");
+    EXPECT_TRUE(outcome.onMainThread);
 }
 
 TEST_F(TokenClientTest, TransportFailureIsAFailure) {

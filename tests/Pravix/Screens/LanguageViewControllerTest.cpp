@@ -29,6 +29,7 @@
 #include "Pravix/Shell/PageQuery.h"
 #include "Pravix/Views/ViewKitClasses.h"
 #include "tests/support/KeyWindowMaker.h"
+#include "tests/support/ShortDeadlines.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/CaseNames.h"
 
@@ -363,6 +364,33 @@ TEST_F(LanguageScreenTest, RetryAlertFetchesAgainOneRequestAtATime) {
         waitForAnswer(*picker);
     }
     dismissAlert(*picker);
+}
+
+// On the first run nothing else is on screen: an answer that drips in forever must still end,
+// take the overlay away and leave the retry alert, and a retry that is answered fills the list.
+TEST_F(LanguageScreenTest, AnAnswerThatNeverEndsFailsAtItsDeadlineWithTheRetryAlert) {
+    auto deadlines = std::make_optional<pravix::test::ShortDeadlines>();
+    server_.drippingRoute("/QORV/grid.php", platform::net::TestResponse::json(200, R"({"languages":[)"),
+                          platform::net::Bytes{' '}, std::chrono::milliseconds(20));
+    UserDefaults::standard().set("en", "selected_language");
+    console_.clear();
+    auto picker = presentPicker();  // waits until the overlay has gone
+    ASSERT_TRUE(picker);
+    const auto alert = shownAlert(*picker);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "Unable to load languages at the moment. Please connect to the internet.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "Retry");
+    ASSERT_EQ(console_.lines().size(), 2u);
+    EXPECT_EQ(console_.lines()[1], "The request timed out.");
+    EXPECT_TRUE(picker->languageList.empty());
+
+    deadlines.reset();  // the retry is answered at once, however busy the machine
+    server_.route("/QORV/grid.php", platform::net::TestResponse::json(200, listAnswer));
+    ASSERT_TRUE(alert->tapAction(0));
+    waitForAnswer(*picker);
+    EXPECT_EQ(picker->languageList.size(), 4u);
+    EXPECT_FALSE(shownAlert(*picker));
 }
 
 struct ConfirmCase {

@@ -7,6 +7,7 @@
 #include "Platform/UIKit/UIAlertController.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "tests/Pravix/Bridge/WebScreenFixture.h"
+#include "tests/support/ShortDeadlines.h"
 
 namespace pravix {
 namespace {
@@ -179,6 +180,31 @@ TEST_F(SharedFeaturesVCTest, AnImageOverTheLimitIsADownloadErrorNamingIt) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->title(), "Download Error");
     EXPECT_EQ(shown->message(), "Failed to download the image: The answer is larger than the limit of 32 MiB.");
+    EXPECT_TRUE(library().savedImages().empty());
+}
+
+// An image that drips in a byte at a time never ends by itself: at the deadline it is a download
+// error, for a single image and for one of a list alike.
+TEST_F(SharedFeaturesVCTest, AnImageThatNeverEndsIsADownloadErrorAtItsDeadline) {
+    test::ShortDeadlines deadlines;
+    server.drippingRoute("/drip.png", TestResponse::text(200, "", "image/png"), {0x89}, std::chrono::milliseconds(20));
+    library().setAuthorizationStatus(PHAuthorizationStatus::authorized);
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "list" : "single");
+        if (list) {
+            screen->downloadImages({server.url("/drip.png")}, true);
+        } else {
+            screen->downloadImage(server.url("/drip.png"), true);
+        }
+        waitFor([this] { return screen->presentedViewController() != nullptr; });
+        auto shown = alert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->title(), "Download Error");
+        EXPECT_EQ(shown->message(), list ? "Failed to download an image: The request timed out."
+                                         : "Failed to download the image: The request timed out.");
+        screen->dismissViewController(false);
+        MainQueue::shared().drain();
+    }
     EXPECT_TRUE(library().savedImages().empty());
 }
 
