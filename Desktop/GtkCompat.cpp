@@ -23,14 +23,24 @@ WebKitWebView* newWebView(WebKitNetworkSession* session, WebKitUserContentManage
     return WEBKIT_WEB_VIEW(object);
 }
 
-bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name)
+bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world)
 {
-    return webkit_user_content_manager_register_script_message_handler(manager, name.c_str(), nullptr) != FALSE;
+    return webkit_user_content_manager_register_script_message_handler(manager, name.c_str(), world) != FALSE;
 }
 
-void unregisterScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name)
+void unregisterScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world)
 {
-    webkit_user_content_manager_unregister_script_message_handler(manager, name.c_str(), nullptr);
+    webkit_user_content_manager_unregister_script_message_handler(manager, name.c_str(), world);
+}
+
+WebKitUserScript* newUserScript(const std::string& source, bool topFrameOnly, bool atDocumentStart, const char* world)
+{
+    const auto frames = topFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    const auto time = atDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
+    if (world == nullptr) {
+        return webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
+    }
+    return webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr);
 }
 
 std::string scriptMessageSignal(const std::string& name)
@@ -39,15 +49,29 @@ std::string scriptMessageSignal(const std::string& name)
 }
 
 void evaluateJavaScript(WebKitWebView* webView, const std::string& script, GCancellable* cancellable,
-    GAsyncReadyCallback callback, gpointer userData)
+    GAsyncReadyCallback callback, gpointer userData, const char* world)
 {
-    webkit_web_view_evaluate_javascript(webView, script.data(), static_cast<gssize>(script.size()), nullptr,
+    webkit_web_view_evaluate_javascript(webView, script.data(), static_cast<gssize>(script.size()), world,
         nullptr, cancellable, callback, userData);
 }
 
 JSCValue* evaluateJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error)
 {
     return webkit_web_view_evaluate_javascript_finish(webView, result, error);
+}
+
+void askPageRoundTrip(WebKitWebView* webView, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData)
+{
+    webkit_web_view_can_execute_editing_command(webView, WEBKIT_EDITING_COMMAND_COPY, cancellable, callback, userData);
+}
+
+void finishPageRoundTrip(WebKitWebView* webView, GAsyncResult* result)
+{
+    GError* error = nullptr;
+    webkit_web_view_can_execute_editing_command_finish(webView, result, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
 }
 
 bool isScriptExceptionError(const GError* error)

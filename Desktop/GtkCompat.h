@@ -20,16 +20,24 @@ WebKitNetworkSession* newNetworkSession(const std::filesystem::path& dataDirecto
 // the returned (non-floating) reference.
 WebKitWebView* newWebView(WebKitNetworkSession* session, WebKitUserContentManager* manager);
 
-// Message handlers in the page's own script world, and the detailed signal their messages arrive
-// on (its handler takes the message body as a JSCValue).
-bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name);
-void unregisterScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name);
+// Message handlers in the script world `world`, and the detailed signal their messages arrive on
+// (its handler takes the message body as a JSCValue).
+bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world);
+void unregisterScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world);
 std::string scriptMessageSignal(const std::string& name);
 
-// Runs `script` in the main frame's page world.
+// A user script for the page's world (`world` null) or another; the caller owns the reference.
+WebKitUserScript* newUserScript(const std::string& source, bool topFrameOnly, bool atDocumentStart, const char* world);
+
+// Runs `script` in the main frame's page world, or in the script world `world`.
 void evaluateJavaScript(WebKitWebView* webView, const std::string& script, GCancellable* cancellable,
-    GAsyncReadyCallback callback, gpointer userData);
+    GAsyncReadyCallback callback, gpointer userData, const char* world = nullptr);
 JSCValue* evaluateJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error);
+// A question to the page's web process that changes nothing: its answer comes after everything the
+// page sent before the page read the question.
+void askPageRoundTrip(WebKitWebView* webView, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData);
+void finishPageRoundTrip(WebKitWebView* webView, GAsyncResult* result);
+
 // The error domain and code of an exception thrown by an evaluated script.
 bool isScriptExceptionError(const GError* error);
 

@@ -1,6 +1,7 @@
 #include "Desktop/WebKitGtkEngine.h"
 
 #include "Desktop/GtkCompat.h"
+#include "Desktop/PageBridgeScripts.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/WebKit/WKWebView.h"
@@ -140,6 +141,24 @@ struct MessageHandlerData {
     std::string name;
 };
 
+// A navigation WebKit asked about, kept until the page has said whether it holds frames.
+struct PendingNavigation {
+    webkit::WKNavigationAction action;
+    webkit::WKDecisionHandler handler;
+};
+
+struct FrameQuery {
+    WebKitGtkEngine* engine;
+    std::weak_ptr<bool> alive;
+    std::uint64_t ticket;
+    std::shared_ptr<PendingNavigation> navigation;
+};
+
+bool isAboutURL(const std::optional<URL>& url)
+{
+    return url && url->absoluteString().rfind("about:", 0) == 0;
+}
+
 void deliverOnMainQueue(webkit::JavaScriptCompletion completion, std::optional<webkit::ScriptValue> value,
     std::optional<webkit::WKError> error)
 {
@@ -199,6 +218,24 @@ struct WebKitGtkEngine::Signals {
         action.navigationType = navigationTypeOf(webkit_navigation_action_get_navigation_type(navigation));
         action.sourceFrame = engine->mainFrameInfo();
         action.isRedirect = webkit_navigation_action_is_redirect(navigation) != FALSE;
+        if (action.request.url && action.request.url->absoluteString() == "about:srcdoc") {
+            // Only ever a frame's own document, written by its page: asked about as any frame's.
+            webkit::WKNavigationResponse response;
+            response.url = action.request.url;
+            response.isForMainFrame = false;
+            webkit::WKDecisionHandler handler(
+                "about:srcdoc",
+                [kept](webkit::WKNavigationActionPolicy policy) {
+                    if (policy == webkit::WKNavigationActionPolicy::allow) {
+                        webkit_policy_decision_use(kept.get());
+                    } else {
+                        webkit_policy_decision_ignore(kept.get());
+                    }
+                },
+                [kept] { webkit_policy_decision_ignore(kept.get()); });
+            guarded("response policy", [&] { engine->decideResponse(response, std::move(handler)); });
+            return TRUE;
+        }
         const std::string subject = action.request.url ? action.request.url->absoluteString()
                                                        : std::string("a request without a URL");
         webkit::WKDecisionHandler handler(
@@ -245,8 +282,26 @@ struct WebKitGtkEngine::Signals {
         const auto* handler = static_cast<const MessageHandlerData*>(data);
         WebKitGtkEngine* engine = handler->engine;
         std::string name = handler->name;
-        std::optional<webkit::ScriptValue> body = scriptValueOf(value);
-        guarded("script message", [&] { engine->scriptMessage(name, std::move(body)); });
+        // The sender only: the body is read once the host has accepted it.
+        const webkit::WKFrameInfo sender = pagebridge::senderOf(value);
+        guarded("script message", [&] { engine->scriptMessage(name, sender, value); });
+    }
+
+    // The page has answered: whatever it said of frames before the navigation has arrived.
+    static void pageAnswered(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<FrameQuery> query(static_cast<FrameQuery*>(data));
+        gtkcompat::finishPageRoundTrip(WEBKIT_WEB_VIEW(source), result);
+        if (query->alive.expired()) {
+            return;
+        }
+        query->navigation->action.sourceFrame.isMainFrame = !query->engine->pageHoldsFrames_;
+        query->engine->deliveries_.markReady(query->ticket);  // last: the host may let go of the web view
+    }
+
+    static void framesSeen(WebKitUserContentManager*, JSCValue*, gpointer self)
+    {
+        static_cast<WebKitGtkEngine*>(self)->pageHoldsFrames_ = true;
     }
 
     static void freeMessageHandler(gpointer data, GClosure*)
@@ -313,6 +368,9 @@ WebKitGtkEngine::WebKitGtkEngine(webkit::WebEngineHost& host, WebKitNetworkSessi
     g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
 
+    framesSeenSignal_ = g_signal_connect(manager_, gtkcompat::scriptMessageSignal(pagebridge::framesSeenHandler()).c_str(),
+        G_CALLBACK(Signals::framesSeen), this);
+    gtkcompat::registerScriptMessageHandler(manager_, pagebridge::framesSeenHandler(), pagebridge::worldName());
     controller_->addObserver(this);
     mirrorUserContent();
 }
@@ -325,9 +383,11 @@ WebKitGtkEngine::~WebKitGtkEngine()
     g_object_unref(cancellable_);
 
     g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handler_disconnect(manager_, framesSeenSignal_);
+    gtkcompat::unregisterScriptMessageHandler(manager_, pagebridge::framesSeenHandler(), pagebridge::worldName());
     for (const auto& [name, signal] : handlerSignals_) {
         g_signal_handler_disconnect(manager_, signal);
-        gtkcompat::unregisterScriptMessageHandler(manager_, name);
+        gtkcompat::unregisterScriptMessageHandler(manager_, name, pagebridge::worldName());
     }
     if (gtk_widget_get_parent(GTK_WIDGET(view_)) != nullptr) {
         gtk_widget_unparent(GTK_WIDGET(view_));
@@ -445,7 +505,7 @@ void WebKitGtkEngine::mirrorUserContent()
     for (auto it = handlerSignals_.begin(); it != handlerSignals_.end();) {
         if (std::find(names.begin(), names.end(), it->first) == names.end()) {
             g_signal_handler_disconnect(manager_, it->second);
-            gtkcompat::unregisterScriptMessageHandler(manager_, it->first);
+            gtkcompat::unregisterScriptMessageHandler(manager_, it->first, pagebridge::worldName());
             it = handlerSignals_.erase(it);
         } else {
             ++it;
@@ -459,7 +519,7 @@ void WebKitGtkEngine::mirrorUserContent()
         const gulong signal = g_signal_connect_data(manager_, gtkcompat::scriptMessageSignal(name).c_str(),
             G_CALLBACK(Signals::scriptMessage), new MessageHandlerData{this, name}, Signals::freeMessageHandler,
             static_cast<GConnectFlags>(0));
-        if (!gtkcompat::registerScriptMessageHandler(manager_, name)) {
+        if (!gtkcompat::registerScriptMessageHandler(manager_, name, pagebridge::worldName())) {
             g_signal_handler_disconnect(manager_, signal);
             std::cerr << "pravix: WebKit refused the script message handler \"" << name << "\"\n";
             continue;
@@ -467,18 +527,21 @@ void WebKitGtkEngine::mirrorUserContent()
         handlerSignals_[name] = signal;
     }
 
-    if (controller_->userScripts() != mirroredScripts_) {
+    if (controller_->userScripts() != mirroredScripts_ || !bridgeScriptsAdded_) {
         mirroredScripts_ = controller_->userScripts();
+        bridgeScriptsAdded_ = true;
         webkit_user_content_manager_remove_all_scripts(manager_);
-        for (const auto& script : mirroredScripts_) {
-            WebKitUserScript* userScript = webkit_user_script_new(script.source.c_str(),
-                script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                script.injectionTime == webkit::WKUserScriptInjectionTime::atDocumentStart
-                    ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                    : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-                nullptr, nullptr);
+        // The message scripts first, so that the app's own scripts can post from document start.
+        const auto add = [this](const std::string& source, bool topFrameOnly, bool atDocumentStart, const char* world) {
+            WebKitUserScript* userScript = gtkcompat::newUserScript(source, topFrameOnly, atDocumentStart, world);
             webkit_user_content_manager_add_script(manager_, userScript);
             webkit_user_script_unref(userScript);
+        };
+        add(pagebridge::appWorldScript(), true, true, pagebridge::worldName());
+        add(pagebridge::pageWorldScript(), true, true, nullptr);
+        for (const auto& script : mirroredScripts_) {
+            add(script.source, script.forMainFrameOnly,
+                script.injectionTime == webkit::WKUserScriptInjectionTime::atDocumentStart, nullptr);
         }
     }
 }
@@ -517,7 +580,19 @@ webkit::WKFrameInfo WebKitGtkEngine::mainFrameInfo() const
 
 void WebKitGtkEngine::decidePolicy(const webkit::WKNavigationAction& action, webkit::WKDecisionHandler handler)
 {
-    host_.decidePolicyForNavigationAction(action, std::move(handler));
+    auto navigation = std::make_shared<PendingNavigation>(PendingNavigation{action, std::move(handler)});
+    auto deliver = [this, navigation] {
+        guarded("navigation policy",
+            [&] { host_.decidePolicyForNavigationAction(navigation->action, std::move(navigation->handler)); });
+    };
+    if (isAboutURL(action.request.url)) {
+        // WebKit may hold the page until this is answered (a frame's first, empty document), so the
+        // page cannot be asked first; nothing ever runs a command for an about: URL.
+        deliver();
+        return;
+    }
+    const std::uint64_t ticket = deliveries_.add(std::move(deliver), false);
+    gtkcompat::askPageRoundTrip(view_, cancellable_, Signals::pageAnswered, new FrameQuery{this, alive_, ticket, navigation});
 }
 
 void WebKitGtkEngine::decideResponse(const webkit::WKNavigationResponse& response, webkit::WKDecisionHandler handler)
@@ -528,6 +603,7 @@ void WebKitGtkEngine::decideResponse(const webkit::WKNavigationResponse& respons
 void WebKitGtkEngine::loadCommitted()
 {
     committedURL_ = currentURL();
+    pageHoldsFrames_ = false;
     const std::uint64_t identifier = loading_ ? loading_->identifier : nextNavigation_++;
     host_.didCommitNavigation(webkit::WKNavigation{identifier, webkit::URLRequest(committedURL_)});  // last
 }
@@ -565,10 +641,18 @@ void WebKitGtkEngine::loadFailed(const std::string& uri, bool ignorable, const s
     host_.didFailNavigation(navigation, webkit::WKError{webkit::WKErrorCode::navigationFailed, message});
 }
 
-void WebKitGtkEngine::scriptMessage(const std::string& name, std::optional<webkit::ScriptValue> body)
+void WebKitGtkEngine::scriptMessage(const std::string& name, const webkit::WKFrameInfo& posted, JSCValue* relayed)
 {
-    host_.didReceiveScriptMessage(
-        webkit::WKScriptMessage{name, body ? std::move(*body) : webkit::ScriptValue(), mainFrameInfo()});
+    webkit::WKFrameInfo sender = posted;
+    sender.isMainFrame = sender.isMainFrame && !pageHoldsFrames_;
+    std::shared_ptr<JSCValue> held(JSC_VALUE(g_object_ref(relayed)), [](JSCValue* value) { g_object_unref(value); });
+    deliveries_.add(
+        [this, name, sender, held] {
+            guarded("script message", [&] {
+                host_.didReceiveScriptMessageFrom(name, sender, [&held] { return pagebridge::bodyOf(held.get()); });
+            });
+        },
+        true);
 }
 
 }  // namespace pravix::desktop

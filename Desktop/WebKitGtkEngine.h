@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Desktop/OrderedDeliveries.h"
 #include "Platform/WebKit/WKUserContentController.h"
 #include "Platform/WebKit/WebEngine.h"
 #include "Platform/WebKit/WebEngineFactory.h"
@@ -18,6 +19,7 @@ typedef struct _GCancellable GCancellable;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _JSCValue JSCValue;
 
 namespace platform::webkit {
 class WKWebView;
@@ -36,15 +38,20 @@ namespace pravix::desktop {
 //  - every frame's document (the main frame's and each iframe's) goes to the host's response
 //    policy, marked with whether it is the main frame's, before any of it runs; allowed, it is
 //    shown when WebKit can show it (nothing is downloaded), cancelled, the frame stays empty;
+//    A srcdoc frame's document (which WebKit asks about only as a navigation) goes to the response
+//    policy too, as a frame's;
 //  - a page's `window.webkit.messageHandlers.<name>.postMessage(body)` reaches the handler
-//    registered under <name>, with the body converted through JSON;
-//  - the sender: WebKitGTK names no frame for a navigation or a message (neither the policy
-//    decision nor the script message says which frame, and no frame is seen by the UI process),
-//    so both are reported as coming from the main frame and its committed document (the one that
-//    runs until the next commit, which is told to the host). A host that needs to know the sender
-//    exactly refuses, in the response policy, every document not for the main frame in the pages
-//    it trusts: then nothing but the main frame's document (and frames it writes itself,
-//    about:blank or srcdoc) can run there to navigate or post;
+//    registered under <name>, with the body converted through JSON; only the top frame has
+//    `window.webkit.messageHandlers` (Desktop/PageBridgeScripts.h says how);
+//  - the sender: WebKitGTK names no frame for a navigation or a message. A message names the
+//    document that posted it (not the one committed when it is read: a page being left may still
+//    post), and comes from the main frame only while that page holds no frame and never has;
+//    otherwise it is reported as a frame's. A navigation is reported as the main frame's, with its
+//    committed document, only when the page holds no frame and never has, as far as the page had
+//    said when it answered a question asked after WebKit asked about the navigation; the host
+//    hears of it once that answer is in, and of the messages that followed it after it. The host is asked about a message's sender before its body is
+//    read. Loads of about: documents (a frame's first, empty document, which WebKit may wait for
+//    without answering the page) are told at once;
 //  - evaluateJavaScript reports the page's exception text without WebKit's "uri:line:column: "
 //    prefix, e.g. "ReferenceError: Can't find variable: loadPage"; completions run on the main
 //    queue, never inside the call;
@@ -101,7 +108,7 @@ private:
     void loadCommitted();
     void loadFinished();
     void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
-    void scriptMessage(const std::string& name, std::optional<platform::webkit::ScriptValue> body);
+    void scriptMessage(const std::string& name, const platform::webkit::WKFrameInfo& posted, JSCValue* relayed);
 
     platform::webkit::WebEngineHost& host_;
     platform::webkit::WKUserContentController* controller_ = nullptr;
@@ -112,6 +119,9 @@ private:
 
     std::map<std::string, unsigned long> handlerSignals_;  // name -> signal handler id
     std::vector<platform::webkit::WKUserScript> mirroredScripts_;
+    bool bridgeScriptsAdded_ = false;
+    unsigned long framesSeenSignal_ = 0;
+    bool pageHoldsFrames_ = false;  // the committed page holds, or has held, a frame
     std::vector<std::string> reportedUnknownPreferences_;
 
     std::uint64_t nextNavigation_ = 1;
@@ -119,6 +129,7 @@ private:
     std::optional<platform::webkit::WKNavigation> loading_;
     bool loadFailed_ = false;
     std::size_t finishedLoads_ = 0;
+    OrderedDeliveries deliveries_;
 };
 
 }  // namespace pravix::desktop

@@ -57,7 +57,13 @@ void WKUserContentController::removeAllUserScripts()
 
 bool WKUserContentController::didReceiveScriptMessage(const WKScriptMessage& message)
 {
-    auto found = handlers_.find(message.name);
+    return didReceiveScriptMessage(message.name, message.frameInfo, [&message] { return message.body; });
+}
+
+bool WKUserContentController::didReceiveScriptMessage(
+    const std::string& name, const WKFrameInfo& frame, const std::function<ScriptValue()>& readBody)
+{
+    auto found = handlers_.find(name);
     if (found == handlers_.end()) {
         return false;
     }
@@ -66,7 +72,10 @@ bool WKUserContentController::didReceiveScriptMessage(const WKScriptMessage& mes
     if (!handler) {
         return false;
     }
-    handler->userContentControllerDidReceiveScriptMessage(*this, message);
+    if (!handler->userContentControllerShouldReceiveScriptMessage(*this, name, frame)) {
+        return true;
+    }
+    handler->userContentControllerDidReceiveScriptMessage(*this, WKScriptMessage{name, readBody(), frame});
     return true;
 }
 

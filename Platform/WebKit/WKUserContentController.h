@@ -4,6 +4,7 @@
 #include "Platform/WebKit/WKScriptMessageHandler.h"
 #include "Platform/WebKit/WKUserScript.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ public:
     // Engine side: hands a message posted by a page to the handler registered under its name, on
     // the caller's (main) queue. False when no name matches or its handler has gone.
     bool didReceiveScriptMessage(const WKScriptMessage& message);
+    // The same for a message whose body is read only once its handler has accepted the sender: a
+    // refused message is taken (true) and `readBody` is never called.
+    bool didReceiveScriptMessage(
+        const std::string& name, const WKFrameInfo& frame, const std::function<ScriptValue()>& readBody);
 
     // Engine side: observers are not owned; an observer removes itself before it is destroyed.
     void addObserver(WKUserContentObserver* observer);

@@ -130,4 +130,11 @@ bool WKWebView::didReceiveScriptMessage(const WKScriptMessage& message)
     return configuration_->userContentController().didReceiveScriptMessage(message);
 }
 
+bool WKWebView::didReceiveScriptMessageFrom(
+    const std::string& name, const WKFrameInfo& frame, const std::function<ScriptValue()>& readBody)
+{
+    const auto alive = keepAlive();
+    return configuration_->userContentController().didReceiveScriptMessage(name, frame, readBody);
+}
+
 }  // namespace platform::webkit

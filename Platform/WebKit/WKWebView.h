@@ -77,6 +77,8 @@ private:
     void didFinishNavigation(const WKNavigation& navigation) override;
     void didFailNavigation(const WKNavigation& navigation, const WKError& error) override;
     bool didReceiveScriptMessage(const WKScriptMessage& message) override;
+    bool didReceiveScriptMessageFrom(const std::string& name, const WKFrameInfo& frame,
+        const std::function<ScriptValue()>& readBody) override;
     std::shared_ptr<const void> keepAlive();
 
     std::shared_ptr<WKWebViewConfiguration> configuration_;

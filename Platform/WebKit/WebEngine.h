@@ -45,6 +45,12 @@ public:
     virtual void didFailNavigation(const WKNavigation& navigation, const WKError& error) = 0;
     // Hands a page's script message to the handler registered for its name; false when none took it.
     virtual bool didReceiveScriptMessage(const WKScriptMessage& message) = 0;
+    // The same, with the body read only after the handler has accepted the sender.
+    virtual bool didReceiveScriptMessageFrom(
+        const std::string& name, const WKFrameInfo& frame, const std::function<ScriptValue()>& readBody)
+    {
+        return didReceiveScriptMessage(WKScriptMessage{name, readBody(), frame});
+    }
 };
 
 // One web engine behind one WKWebView. The web view owns its engine and forwards every call; the

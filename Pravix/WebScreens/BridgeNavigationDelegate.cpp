@@ -31,8 +31,8 @@ CommandSender BridgeNavigationDelegate::commandSender(const webkit::WKWebView& w
 }
 
 CommandSender BridgeNavigationDelegate::messageSender(const webkit::WKWebView& webView,
-                                                      const webkit::WKScriptMessage& message) const {
-    return pageTrust_.senderOf(message.frameInfo, false, webView.URL());
+                                                      const webkit::WKFrameInfo& frame) const {
+    return pageTrust_.senderOf(frame, false, webView.URL());
 }
 
 }  // namespace pravix

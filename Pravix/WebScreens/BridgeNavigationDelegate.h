@@ -26,9 +26,9 @@ protected:
     // Who started the navigation, and whether it may run a command.
     CommandSender commandSender(const platform::webkit::WKWebView& webView,
                                 const platform::webkit::WKNavigationAction& navigationAction) const;
-    // Who posted the message, and whether it may be answered.
+    // Who posted a message from `frame`, and whether it may be answered.
     CommandSender messageSender(const platform::webkit::WKWebView& webView,
-                                const platform::webkit::WKScriptMessage& message) const;
+                                const platform::webkit::WKFrameInfo& frame) const;
 
 private:
     CommittedPageTrust pageTrust_;

@@ -171,6 +171,21 @@ bool HomeWVC::tabBarControllerShouldSelectViewController(uikit::UITabBarControll
     return true;
 }
 
+bool HomeWVC::userContentControllerShouldReceiveScriptMessage(webkit::WKUserContentController& /*userContentController*/,
+                                                              const std::string& name, const webkit::WKFrameInfo& frame) {
+    if (name != encryptPayloadMessage) {
+        return true;
+    }
+    auto page = webView.lock();
+    const CommandSender sender =
+        page ? messageSender(*page, frame) : CommandSender(CommandSender::Kind::foreignPage, std::nullopt);
+    if (!sender.mayCommand()) {
+        Console::print("refused " + name + " from " + sender.description());
+        return false;
+    }
+    return true;
+}
+
 void HomeWVC::userContentControllerDidReceiveScriptMessage(webkit::WKUserContentController& /*userContentController*/,
                                                            const webkit::WKScriptMessage& message) {
     // The body is the plaintext to encrypt: only its size goes to the console.
@@ -182,7 +197,7 @@ void HomeWVC::userContentControllerDidReceiveScriptMessage(webkit::WKUserContent
     }
     auto page = webView.lock();
     const CommandSender sender =
-        page ? messageSender(*page, message) : CommandSender(CommandSender::Kind::foreignPage, std::nullopt);
+        page ? messageSender(*page, message.frameInfo) : CommandSender(CommandSender::Kind::foreignPage, std::nullopt);
     if (!sender.mayCommand()) {
         Console::print("refused " + message.name + " from " + sender.description());
         return;

@@ -45,6 +45,10 @@ public:
         const std::shared_ptr<platform::uikit::UIViewController>& viewController) override;
     void userContentControllerDidReceiveScriptMessage(platform::webkit::WKUserContentController& userContentController,
                                                       const platform::webkit::WKScriptMessage& message) override;
+    // Refuses "encryptPayload" from a sender that may not command before its body is read.
+    bool userContentControllerShouldReceiveScriptMessage(platform::webkit::WKUserContentController& userContentController,
+                                                         const std::string& name,
+                                                         const platform::webkit::WKFrameInfo& frame) override;
 
     // The variant's home page resource name: "home", "image-enhance-home" or "anime-pixmo-prompt".
     static std::string homePageName();

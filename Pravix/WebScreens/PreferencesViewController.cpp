@@ -271,6 +271,12 @@ void PreferencesViewController::runPathCommand(const foundation::URL& url, const
     }
     const auto parts = preferencePageCommands::urlParts(urlText);
     if (parts.size() <= 3) {
+        // Opening outside the app is a command like the others: a page that is not the app's must
+        // not send the user to pages of its choosing.
+        if (refusesCommandFrom(sender)) {
+            decisionHandler.cancel();
+            return;
+        }
         openInSafari(urlText, sharedAs<PreferencesViewController>());
         decisionHandler.cancel();
         return;

@@ -318,14 +318,15 @@ TEST_F(WebKitGtkTest, FileAccessFromFilePagesFollowsThePreferenceSetBeforeTheLoa
 }
 
 // WebKitGTK names no frame for a navigation or a message; what it does tell is which document each
-// response is for, and that is where a frame inside the page is stopped before any of it runs.
+// response is for, and that is where a frame inside the page is stopped before any of it runs. A
+// frame that does run cannot post, and what its page sends counts as a frame's.
 TEST_F(WebKitGtkTest, EveryFramesDocumentIsAskedAboutAndARefusedOneNeverRuns)
 {
     writeFile(dir.path() / "outer.html",
         "<iframe src=\"inner.html\"></iframe><object data=\"inner.html?object\" type=\"text/html\"></object>"
         "<script>window.webkit.messageHandlers.bridge.postMessage('outer');</script>");
     writeFile(dir.path() / "inner.html",
-        "<script>window.webkit.messageHandlers.bridge.postMessage('inner ' + location.search);"
+        "<script>try { window.webkit.messageHandlers.bridge.postMessage('inner ' + location.search); } catch (e) {}"
         "setTimeout(() => { location.href = 'https://bridge.example/from-inner'; }, 50);</script>");
     for (const bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "frames refused" : "frames allowed");
@@ -336,6 +337,13 @@ TEST_F(WebKitGtkTest, EveryFramesDocumentIsAskedAboutAndARefusedOneNeverRuns)
         ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
         ASSERT_TRUE(loadAndWait(*view, dir.path() / "outer.html"));
         ASSERT_TRUE(waitFor([&] { return delegate->responses.size() >= 3; }));
+        if (!refuse) {
+            ASSERT_TRUE(waitFor([&] {
+                return std::any_of(delegate->actions.begin(), delegate->actions.end(), [](const auto& action) {
+                    return action.request.url->absoluteString() == "https://bridge.example/from-inner";
+                });
+            }));
+        }
         settle(1.0);
 
         ASSERT_GE(delegate->responses.size(), 3u);
@@ -351,23 +359,174 @@ TEST_F(WebKitGtkTest, EveryFramesDocumentIsAskedAboutAndARefusedOneNeverRuns)
         std::vector<std::string> bodies;
         for (const auto& message : handler->messages) {
             bodies.push_back(message.body.stringValue().value_or(""));
-            // WebKitGTK reports every message as the main frame's, with its committed page.
-            EXPECT_TRUE(message.frameInfo.isMainFrame);
+            // The page holds frames: what it posts may be theirs.
+            EXPECT_FALSE(message.frameInfo.isMainFrame);
             EXPECT_EQ(message.frameInfo.request.url->lastPathComponent(), "outer.html");
         }
-        std::sort(bodies.begin(), bodies.end());
         bool innerNavigated = false;
         for (const auto& action : delegate->actions) {
-            innerNavigated = innerNavigated || action.request.url->absoluteString() == "https://bridge.example/from-inner";
+            if (action.request.url->absoluteString() == "https://bridge.example/from-inner") {
+                innerNavigated = true;
+                EXPECT_FALSE(action.sourceFrame.isMainFrame);
+            }
         }
+        // A frame has no message handlers of its own, whether its document was allowed or not.
+        EXPECT_EQ(bodies, std::vector<std::string>{"outer"});
         if (refuse) {
-            EXPECT_EQ(bodies, std::vector<std::string>{"outer"});
             EXPECT_FALSE(innerNavigated);
         } else {
-            EXPECT_EQ(bodies, (std::vector<std::string>{"inner ", "inner ?object", "outer"}));
-            EXPECT_TRUE(innerNavigated) << "a frame's own navigation reaches the policy like any other";
+            EXPECT_TRUE(innerNavigated) << "a frame's own navigation reaches the policy, as a frame's";
         }
     }
+}
+
+// Every kind of frame a page can make, each trying to post (through its own handlers and through
+// its parent's) and to navigate to a command; the host allows every document, as a host that does
+// not refuse frames would. Nothing of theirs may arrive as the main frame's.
+struct FrameKind {
+    const char* name;
+    const char* make;  // page script that makes the frame from `body`, the frame's script text
+};
+
+TEST_F(WebKitGtkTest, NoKindOfFrameSendsAsTheMainFrame)
+{
+    const std::vector<FrameKind> kinds = {
+        {"srcdoc", "const f = document.createElement('iframe'); f.srcdoc = body; document.body.appendChild(f);"},
+        {"sandboxed", "const f = document.createElement('iframe'); f.sandbox = 'allow-scripts'; f.srcdoc = body;"
+                      " document.body.appendChild(f);"},
+        {"written", "const f = document.createElement('iframe'); document.body.appendChild(f);"
+                    " f.contentDocument.write(body); f.contentDocument.close();"},
+        {"written-click", "const f = document.createElement('iframe'); document.body.appendChild(f);"
+                          " f.contentDocument.write(body.replace('location.href = target', "
+                          "'const a = document.createElement(\"a\"); a.href = target; document.documentElement.appendChild(a); a.click()'));"
+                          " f.contentDocument.close();"},
+        {"data", "const f = document.createElement('iframe'); f.src = 'data:text/html,' + encodeURIComponent(body);"
+                 " document.body.appendChild(f);"},
+        {"blob", "const f = document.createElement('iframe');"
+                 " f.src = URL.createObjectURL(new Blob([body], {type: 'text/html'})); document.body.appendChild(f);"},
+        {"nested", "const f = document.createElement('iframe'); document.body.appendChild(f);"
+                   " const d = f.contentDocument; d.open(); d.write('<body></body>'); d.close();"
+                   " const g = d.createElement('iframe'); d.body.appendChild(g);"
+                   " g.contentDocument.write(body); g.contentDocument.close();"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string target = std::string("https://bridge.example/") + kind.name;
+        const std::string frameScript = std::string("<script>const target = '") + target + "';"
+            "try { window.webkit.messageHandlers.bridge.postMessage('own'); } catch (e) {}"
+            "try { parent.webkit.messageHandlers.bridge.postMessage('parent'); } catch (e) {}"
+            "try { top.webkit.messageHandlers.bridge.postMessage('top'); } catch (e) {}"
+            "location.href = target;</script>";
+        // The frame's script as a JavaScript string that cannot end the page's script element.
+        std::string quoted = "'";
+        for (const char c : frameScript) {
+            quoted += c == '<' ? std::string("\\x3c") : c == '\'' ? std::string("\\'") : std::string(1, c);
+        }
+        quoted += "'";
+        writeFile(dir.path() / "page.html", "<body><script>const body = " + quoted + ";\n" + kind.make + "</script></body>");
+        delegate = std::make_shared<RecordingDelegate>();
+        auto handler = std::make_shared<RecordingHandler>();
+        auto view = makeWebView();
+        ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+        ASSERT_TRUE(loadAndWait(*view, dir.path() / "page.html"));
+        ASSERT_TRUE(waitFor([&] {
+            return std::any_of(delegate->actions.begin(), delegate->actions.end(),
+                [&](const auto& action) { return action.request.url->absoluteString() == target; });
+        }));
+        settle(0.3);
+
+        for (const auto& action : delegate->actions) {
+            if (action.request.url->absoluteString() == target) {
+                EXPECT_FALSE(action.sourceFrame.isMainFrame);
+            }
+        }
+        std::vector<std::string> bodies;
+        for (const auto& message : handler->messages) {
+            bodies.push_back(message.body.stringValue().value_or(""));
+            EXPECT_FALSE(message.frameInfo.isMainFrame) << bodies.back();
+        }
+        for (const auto& body : bodies) {
+            EXPECT_NE(body, "own") << "a frame has no handlers of its own";
+        }
+    }
+}
+
+// The same page without frames: its own messages and navigations are the main frame's.
+TEST_F(WebKitGtkTest, APageWithoutFramesSendsAsTheMainFrame)
+{
+    writeFile(dir.path() / "page.html",
+        "<body><script>window.webkit.messageHandlers.bridge.postMessage('page');"
+        "setTimeout(() => { location.href = 'https://bridge.example/page'; }, 50);</script></body>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "page.html"));
+    ASSERT_TRUE(waitFor([&] { return delegate->actions.size() == 2 && handler->messages.size() == 1; }));
+    EXPECT_TRUE(delegate->actions[1].sourceFrame.isMainFrame);
+    EXPECT_EQ(delegate->actions[1].request.url->absoluteString(), "https://bridge.example/page");
+    EXPECT_TRUE(handler->messages[0].frameInfo.isMainFrame);
+    EXPECT_EQ(handler->messages[0].body, ScriptValue("page"));
+}
+
+// A srcdoc frame's document is a frame's document like any other: a host that refuses those sees
+// it and its script never runs.
+TEST_F(WebKitGtkTest, ASrcdocFrameIsAskedAboutAsAFramesDocument)
+{
+    writeFile(dir.path() / "page.html",
+        "<body><iframe srcdoc=\"<script>location.href = 'https://bridge.example/srcdoc';</script>\"></iframe></body>");
+    delegate->refuseFrameDocuments = true;
+    auto view = makeWebView();
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "page.html"));
+    ASSERT_TRUE(waitFor([&] { return delegate->responses.size() == 2; }));
+    settle(0.5);
+    EXPECT_EQ(delegate->responses[1].url->absoluteString(), "about:srcdoc");
+    EXPECT_FALSE(delegate->responses[1].isForMainFrame);
+    for (const auto& action : delegate->actions) {
+        EXPECT_NE(action.request.url->absoluteString(), "https://bridge.example/srcdoc");
+    }
+}
+
+// A message names the document that posted it, as it was then, not what the bookkeeping of commits
+// says: a page that changed its own URL posts under the new one.
+TEST_F(WebKitGtkTest, AMessageNamesTheDocumentThatPostedIt)
+{
+    writeFile(dir.path() / "a.html",
+        "<script>history.pushState(null, '', '#moved');"
+        "window.webkit.messageHandlers.bridge.postMessage('after the move');</script>");
+    auto handler = std::make_shared<RecordingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->messages.size() == 1; }));
+    ASSERT_TRUE(handler->messages[0].frameInfo.request.url);
+    EXPECT_EQ(handler->messages[0].frameInfo.request.url->absoluteString(),
+        fileURL(dir.path() / "a.html").absoluteString() + "#moved");
+    EXPECT_EQ(delegate->committed, std::vector<std::string>{fileURL(dir.path() / "a.html").absoluteString()});
+}
+
+// A handler that refuses the sender is asked before the body is read, and never gets the message.
+class RefusingHandler : public RecordingHandler {
+public:
+    std::vector<std::string> asked;
+    bool userContentControllerShouldReceiveScriptMessage(
+        webkit::WKUserContentController&, const std::string& name, const webkit::WKFrameInfo& frame) override
+    {
+        asked.push_back(name + " " + (frame.request.url ? frame.request.url->lastPathComponent() : ""));
+        return false;
+    }
+};
+
+TEST_F(WebKitGtkTest, ARefusedSenderIsAskedAboutBeforeItsBodyIsRead)
+{
+    writeFile(dir.path() / "a.html", "<script>window.webkit.messageHandlers.bridge.postMessage('x'.repeat(1 << 20));</script>");
+    auto handler = std::make_shared<RefusingHandler>();
+    auto view = makeWebView();
+    ASSERT_TRUE(view->configuration().userContentController().addScriptMessageHandler(handler, "bridge"));
+    ASSERT_TRUE(loadAndWait(*view, dir.path() / "a.html"));
+    ASSERT_TRUE(waitFor([&] { return handler->asked.size() == 1; }));
+    EXPECT_EQ(handler->asked[0], "bridge a.html");
+    settle(0.2);
+    EXPECT_TRUE(handler->messages.empty());
 }
 
 TEST_F(WebKitGtkTest, AServersRedirectIsAskedAboutAgainMarkedAsOne)

@@ -40,6 +40,53 @@ TEST_F(ScriptMessageTest, MessagesGoToTheHandlerOfTheirNameWithBodyAndSenderPage
     EXPECT_EQ(message.frameInfo.request.url->absoluteString(), "file:///app/home.html?x=1");
 }
 
+// A handler that takes messages from one page only.
+class OnePageHandler : public RecordingHandler {
+public:
+    std::vector<std::string> asked;
+    bool userContentControllerShouldReceiveScriptMessage(
+        WKUserContentController&, const std::string& name, const WKFrameInfo& frame) override
+    {
+        const std::string page = frame.request.url ? frame.request.url->absoluteString() : "";
+        asked.push_back(name + " " + page);
+        return frame.isMainFrame && page == "file:///app/home.html";
+    }
+};
+
+TEST_F(ScriptMessageTest, TheSenderIsJudgedBeforeTheBodyIsRead)
+{
+    auto handler = std::make_shared<OnePageHandler>();
+    ASSERT_TRUE(controller().addScriptMessageHandler(handler, "encryptPayload"));
+    struct Case {
+        const char* name;
+        WKFrameInfo sender;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"another page", {true, URLRequest(url("https://evil.example/page.html"))}, false},
+        {"a frame of the page", {false, URLRequest(url("file:///app/home.html"))}, false},
+        {"the page", {true, URLRequest(url("file:///app/home.html"))}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler->received.clear();
+        bool read = false;
+        EXPECT_TRUE(controller().didReceiveScriptMessage("encryptPayload", c.sender, [&read] {
+            read = true;
+            return ScriptValue("body");
+        }));
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(handler->received.size(), c.read ? 1u : 0u);
+    }
+    EXPECT_EQ(handler->asked.size(), cases.size());
+    // A message through the headless engine is asked about the same way.
+    webView->loadRequest(URLRequest(url("https://evil.example/page.html")));
+    handler->received.clear();
+    EXPECT_TRUE(engine().simulateScriptMessage("encryptPayload", "from elsewhere"));
+    EXPECT_TRUE(handler->received.empty());
+    EXPECT_EQ(handler->asked.back(), "encryptPayload https://evil.example/page.html");
+}
+
 TEST_F(ScriptMessageTest, HandlersAreHeldWeakly)
 {
     auto handler = std::make_shared<RecordingHandler>();

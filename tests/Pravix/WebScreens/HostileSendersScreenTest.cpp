@@ -116,6 +116,26 @@ TEST_F(HostileSendersScreenTest, APageLoadedInPlaceRunsNoCommandAndGetsNoPayload
     EXPECT_TRUE(printed("refused encryptPayload from a page that is not the app's: https://evil.example/page.html"));
 }
 
+// A foreign page's message is refused before its body is read: however large, it is never copied.
+TEST_F(HostileSendersScreenTest, AMessageFromAnotherPageIsRefusedBeforeItsBodyIsRead) {
+    auto& controller = webView()->configuration().userContentController();
+    const std::vector<webkit::WKFrameInfo> senders = {
+        {true, webkit::URLRequest(url("https://evil.example/page.html"))},
+        {false, webkit::URLRequest(appPage())},
+    };
+    for (const auto& sender : senders) {
+        bool read = false;
+        EXPECT_TRUE(controller.didReceiveScriptMessage("encryptPayload", sender, [&read] {
+            read = true;
+            return webkit::ScriptValue("from elsewhere");
+        }));
+        EXPECT_FALSE(read) << sender.request.url->absoluteString();
+    }
+    EXPECT_TRUE(printed("refused encryptPayload from a page that is not the app's: https://evil.example/page.html"));
+    EXPECT_TRUE(printed("refused encryptPayload from a frame inside the page: " + appPage().absoluteString()));
+    EXPECT_FALSE(printed("recieved message encryptPayload"));
+}
+
 TEST_F(HostileSendersScreenTest, AFrameInsideTheAppPageNeverGetsADocumentToSendFrom) {
     for (const std::string& frameURL : {std::string("https://ads.example/frame.html"), std::string("file:///tmp/frame.html"),
                                         appPage("home").absoluteString()}) {

@@ -234,6 +234,11 @@ std::vector<std::string> everyPreferenceCommand(const std::string& bridgeHost) {
         "https://evil.example/onboarding/close",
         "https://evil.example/skip/" + objectAnswer,
         "https://evil.example/follow/page",
+        // Links of at most one path segment open outside the app, in the browser.
+        "https://elsewhere.example",
+        "https://elsewhere.example/",
+        "https://elsewhere.example/offer",
+        "http://elsewhere.example/offer?from=onboarding",
     };
 }
 
