@@ -189,7 +189,8 @@ void DesktopHost::activate()
         screenshotTimer_ = g_timeout_add_seconds(kScreenshotTimeoutSeconds, +[](gpointer data) -> gboolean {
             auto* host = static_cast<DesktopHost*>(data);
             host->screenshotTimer_ = 0;
-            std::cerr << "pravix: no page loaded within " << kScreenshotTimeoutSeconds << " seconds\n";
+            std::cerr << "pravix: " << (host->screenshotScheduled_ ? "the loaded page showed nothing" : "no page loaded")
+                      << " within " << kScreenshotTimeoutSeconds << " seconds\n";
             host->takeScreenshot(false);
             return G_SOURCE_REMOVE;
         }, this);
@@ -308,7 +309,8 @@ void DesktopHost::takeScreenshot(bool pageHasLoaded)
     if (!windows_.empty()) {
         problem = WindowScreenshot::write(GTK_WIDGET(windows_.front()->gtkWindow()), *options_.screenshotFile);
     }
-    if (!problem.empty() && problem != WindowScreenshot::blank && pageHasLoaded && screenshotTimer_ != 0) {
+    if (!problem.empty() && problem != WindowScreenshot::blank && !WindowScreenshot::isWriteFailure(problem) &&
+        pageHasLoaded && screenshotTimer_ != 0) {
         // The window may not be on screen yet; try again shortly, while the time-out still stands.
         if (screenshotRetry_ != 0) {
             g_source_remove(screenshotRetry_);

@@ -114,9 +114,21 @@ void setClipboardText(const std::string& text)
     }
 }
 
-bool saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file)
+std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file)
 {
-    return gdk_texture_save_to_png(texture, file.c_str()) != FALSE;
+    // Through GLib's file writing rather than gdk_texture_save_to_png, which keeps the reason to itself.
+    GBytes* png = gdk_texture_save_to_png_bytes(texture);
+    gsize size = 0;
+    const auto* data = static_cast<const gchar*>(g_bytes_get_data(png, &size));
+    GError* error = nullptr;
+    const bool saved = g_file_set_contents(file.c_str(), data, static_cast<gssize>(size), &error) != FALSE;
+    g_bytes_unref(png);
+    std::string problem;
+    if (!saved) {
+        problem = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+    }
+    return problem;
 }
 
 }  // namespace pravix::desktop::gtkcompat

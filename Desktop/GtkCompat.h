@@ -41,7 +41,7 @@ void launchDefaultHandler(GtkWindow* parent, const std::string& uri);
 void beep();
 void setClipboardText(const std::string& text);
 
-// Writes the texture as a PNG file; false when the file could not be written.
-bool saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file);
+// Writes the texture as a PNG file; empty on success, else why the file could not be written.
+std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file);
 
 }  // namespace pravix::desktop::gtkcompat
