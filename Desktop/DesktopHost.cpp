@@ -10,6 +10,7 @@
 #include "Desktop/WindowScreenshot.h"
 #include "Platform/AudioToolbox/SystemSounds.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/OpenIDConnect/AuthorizationBrowser.h"
 #include "Platform/Photos/PHPhotoLibrary.h"
 #include "Platform/QuartzCore/CALayer.h"
@@ -46,6 +47,20 @@ bool isWebOrMailURL(const std::string& url)
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+// Pixels per point of the display's first monitor: what a window on it reports as its scale.
+double displayScale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GListModel* monitors = display != nullptr ? gdk_display_get_monitors(display) : nullptr;
+    if (monitors == nullptr || g_list_model_get_n_items(monitors) == 0) {
+        return 1;
+    }
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    g_object_unref(monitor);
+    return scale > 0 ? scale : 1;
 }
 
 GtkWindow* activeWindow()
@@ -93,6 +108,12 @@ void DesktopHost::install()
         return;
     }
     installed_ = true;
+    // The app lays out for its screen from its first screen on, not only after the first resize:
+    // the window opens at the main screen's size, and draws at the display's scale.
+    auto& device = platform::foundation::Device::current();
+    auto screen = device.mainScreen();
+    screen.scale = displayScale();
+    device.setMainScreen(screen);
     session_ = gtkcompat::newNetworkSession(launch_.dataDirectory);
     platform::webkit::WebEngineFactory::setDefault(WebKitGtkEngine::factory(session_));
 
