@@ -123,7 +123,9 @@ void DesktopHost::install()
         gtkcompat::setClipboardText(text.value_or(""));
     });
     platform::safariservices::SFSafariViewController::setShower(
-        [](const platform::foundation::URL& url) { gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString()); });
+        [](const platform::foundation::URL& url, platform::safariservices::SFSafariViewController::HandOverResult finished) {
+            gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString(), std::move(finished));
+        });
     platform::audiotoolbox::SystemSounds::shared().setPlayer([](platform::audiotoolbox::SystemSoundID) { gtkcompat::beep(); });
     platform::openidconnect::AuthorizationBrowser::setOpener(
         [](const platform::openidconnect::AuthorizationPage& page) -> std::optional<platform::openidconnect::PageCloser> {

@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,8 +37,10 @@ bool isScriptExceptionError(const GError* error);
 // A page value as JSON text; empty for `undefined` and for values JSON cannot hold (functions).
 std::optional<std::string> jsonOfValue(JSCValue* value);
 
-// Opens `uri` with the user's default handler (the browser for web pages).
-void launchDefaultHandler(GtkWindow* parent, const std::string& uri);
+// Opens `uri` with the user's default handler (the browser for web pages). `finished`, if set, runs
+// once on the main loop when the launch has ended: with the reason when nothing was opened.
+using LaunchFinished = std::function<void(std::optional<std::string> failure)>;
+void launchDefaultHandler(GtkWindow* parent, const std::string& uri, LaunchFinished finished = {});
 void beep();
 void setClipboardText(const std::string& text);
 
