@@ -33,6 +33,23 @@ constexpr unsigned kSyncIntervalMs = 500;
 // frame that shows it. A page that still shows nothing by then is taken as it is.
 constexpr unsigned kFirstFrameWaitSeconds = 10;
 constexpr unsigned kScreenshotRetryMs = 250;
+// Frames the window paints after the page has drawn its images, before the picture: the page's own
+// frame reaches the window's in the next one.
+constexpr int kFramesAfterPageImages = 2;
+// Run in a script world of the host's own, so nothing of the page's scripts sees or hinders it:
+// settles once every image of the page has loaded (or failed) and been decoded, and the page has
+// drawn two frames since.
+constexpr const char* kPageImagesDrawnScript = R"(
+await Promise.all(Array.from(document.images, (image) => {
+  const loaded = image.complete ? Promise.resolve() : new Promise((settle) => {
+    image.addEventListener('load', settle, { once: true });
+    image.addEventListener('error', settle, { once: true });
+  });
+  return loaded.then(() => (image.naturalWidth > 0 ? image.decode() : null)).catch(() => null);
+}));
+await new Promise((settle) => requestAnimationFrame(() => requestAnimationFrame(settle)));
+return true;
+)";
 constexpr unsigned kFrameWatchRetryMs = 20;
 // With no page loaded by then, the screenshot shows whatever is there, and the exit says so.
 constexpr unsigned kScreenshotTimeoutSeconds = 60;
@@ -263,6 +280,7 @@ void DesktopHost::pageLoaded(WebKitGtkEngine& engine)
     }
     screenshotScheduled_ = true;
     loadedPage_ = GTK_WIDGET(g_object_ref(engine.widget()));
+    waitForPageImages(engine.webKitView());
     screenshotRetry_ = g_timeout_add_seconds(kFirstFrameWaitSeconds, +[](gpointer data) -> gboolean {
         auto* host = static_cast<DesktopHost*>(data);
         host->screenshotRetry_ = 0;
@@ -270,6 +288,28 @@ void DesktopHost::pageLoaded(WebKitGtkEngine& engine)
         return G_SOURCE_REMOVE;
     }, this);
     watchFrames();
+}
+
+void DesktopHost::waitForPageImages(WebKitWebView* page)
+{
+    pageQuestion_ = g_cancellable_new();
+    gtkcompat::callAsyncJavaScript(page, kPageImagesDrawnScript, "pravix-screenshot", pageQuestion_,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            gtkcompat::callAsyncJavaScriptFinish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            if (cancelled) {
+                return;  // the host has stopped waiting, and may be gone
+            }
+            // A page whose script failed has nothing more to wait for either.
+            auto* host = static_cast<DesktopHost*>(data);
+            host->pageImagesDrawn_ = true;
+            if (!host->windows_.empty()) {
+                gtk_widget_queue_draw(GTK_WIDGET(host->windows_.front()->gtkWindow()));
+            }
+        },
+        this);
 }
 
 void DesktopHost::watchFrames()
@@ -298,6 +338,13 @@ void DesktopHost::framePainted()
     if (windows_.empty()) {
         return;
     }
+    if (!pageImagesDrawn_) {
+        return;  // the page's answer asks for the next frame
+    }
+    if (++framesSinceImagesDrawn_ < kFramesAfterPageImages) {
+        gtk_widget_queue_draw(GTK_WIDGET(windows_.front()->gtkWindow()));
+        return;
+    }
     // The loaded page itself must show something; a page that is not on screen (loaded in a
     // screen not shown yet) leaves it to the window.
     GtkWidget* shown = loadedPage_ != nullptr && gtk_widget_get_mapped(loadedPage_)
@@ -310,6 +357,11 @@ void DesktopHost::framePainted()
 
 void DesktopHost::stopWatchingFrames()
 {
+    if (pageQuestion_ != nullptr) {
+        g_cancellable_cancel(pageQuestion_);
+        g_object_unref(pageQuestion_);
+        pageQuestion_ = nullptr;
+    }
     if (frameWatchRetry_ != 0) {
         g_source_remove(frameWatchRetry_);
         frameWatchRetry_ = 0;

@@ -130,6 +130,23 @@ void setClipboardText(const std::string& text)
     }
 }
 
+void callAsyncJavaScript(WebKitWebView* webView, const std::string& body, const std::string& worldName,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData)
+{
+    webkit_web_view_call_async_javascript_function(webView, body.c_str(), static_cast<gssize>(body.size()), nullptr,
+        worldName.c_str(), nullptr, cancellable, callback, userData);
+}
+
+bool callAsyncJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error)
+{
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(webView, result, error);
+    if (value == nullptr) {
+        return false;
+    }
+    g_object_unref(value);
+    return true;
+}
+
 std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file)
 {
     // Through GLib's file writing rather than gdk_texture_save_to_png, which keeps the reason to itself.

@@ -44,6 +44,13 @@ void launchDefaultHandler(GtkWindow* parent, const std::string& uri, LaunchFinis
 void beep();
 void setClipboardText(const std::string& text);
 
+// Runs `body` as the body of an async function in the main frame, in the script world of that name
+// (not the page's own), and answers once the promise it returns has settled.
+void callAsyncJavaScript(WebKitWebView* webView, const std::string& body, const std::string& worldName,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData);
+// False, with `error` set, when the call threw or was cancelled.
+bool callAsyncJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error);
+
 // Writes the texture as a PNG file; empty on success, else why the file could not be written.
 std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file);
 
