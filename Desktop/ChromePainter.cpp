@@ -185,9 +185,12 @@ void paintBrowserStandIn(PaintContext& context, uikit::UIView& view,
             strong->dismissViewController(true);
         }
     });
-    const CGRect message{bounds.minX() + 24, bar.maxY() + 40, bounds.width() - 48, 120};
-    TextPainter::draw(cr, "This page opened in your web browser:\n" + browser->url().absoluteString(), message,
-        TextStyle{uikit::UIFont::systemFont(15), uikit::UIColor::secondaryLabel(), uikit::NSTextAlignment::Center, 0, false});
+    const CGRect message{bounds.minX() + 24, bar.maxY() + 40, bounds.width() - 48, 160};
+    TextPainter::draw(cr, ChromePainter::browserStandInMessage(*browser), message,
+        TextStyle{uikit::UIFont::systemFont(15),
+            browser->handOver() == platform::safariservices::BrowserHandOver::Failed ? uikit::UIColor::systemRed()
+                                                                                     : uikit::UIColor::secondaryLabel(),
+            uikit::NSTextAlignment::Center, 0, false});
 }
 
 void paintAlert(PaintContext& context, uikit::UIView& view, const std::shared_ptr<uikit::UIAlertController>& alert)
@@ -260,6 +263,20 @@ void paintAlert(PaintContext& context, uikit::UIView& view, const std::shared_pt
 }
 
 }  // namespace
+
+std::string ChromePainter::browserStandInMessage(const platform::safariservices::SFSafariViewController& browser)
+{
+    const std::string url = browser.url().absoluteString();
+    switch (browser.handOver()) {
+    case platform::safariservices::BrowserHandOver::Pending:
+        return "Opening this page in your web browser…\n" + url;
+    case platform::safariservices::BrowserHandOver::Opened:
+        return "This page opened in your web browser:\n" + url;
+    case platform::safariservices::BrowserHandOver::Failed:
+        break;
+    }
+    return "This link could not be opened:\n" + url + "\n\n" + browser.handOverFailure();
+}
 
 void ChromePainter::paintUnderContent(PaintContext& context, uikit::UIView& view,
     const std::shared_ptr<uikit::UIViewController>& controller)

@@ -5,6 +5,11 @@
 #include "Platform/UIKit/UIViewController.h"
 
 #include <memory>
+#include <string>
+
+namespace platform::safariservices {
+class SFSafariViewController;
+}
 
 namespace pravix::desktop {
 
@@ -23,6 +28,9 @@ public:
         const std::shared_ptr<platform::uikit::UIViewController>& controller);
     // Whether the controller's own subviews are left out (the host draws the whole alert).
     static bool replacesContent(const std::shared_ptr<platform::uikit::UIViewController>& controller);
+    // What the browser view's stand-in page says: whether the page went to the web browser, is
+    // still on its way, or could not be opened (and why).
+    static std::string browserStandInMessage(const platform::safariservices::SFSafariViewController& browser);
     // The shade laid over the window before a presented sheet's view, in window coordinates.
     static void paintSheetDimming(PaintContext& context, const platform::uikit::UIView& window,
         const platform::uikit::UIView& presentedView);

@@ -10,6 +10,7 @@
 #include "Desktop/WindowScreenshot.h"
 #include "Platform/AudioToolbox/SystemSounds.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/OpenIDConnect/AuthorizationBrowser.h"
 #include "Platform/Photos/PHPhotoLibrary.h"
 #include "Platform/QuartzCore/CALayer.h"
@@ -32,6 +33,23 @@ constexpr unsigned kSyncIntervalMs = 500;
 // frame that shows it. A page that still shows nothing by then is taken as it is.
 constexpr unsigned kFirstFrameWaitSeconds = 10;
 constexpr unsigned kScreenshotRetryMs = 250;
+// Frames the window paints after the page has drawn its images, before the picture: the page's own
+// frame reaches the window's in the next one.
+constexpr int kFramesAfterPageImages = 2;
+// Run in a script world of the host's own, so nothing of the page's scripts sees or hinders it:
+// settles once every image of the page has loaded (or failed) and been decoded, and the page has
+// drawn two frames since.
+constexpr const char* kPageImagesDrawnScript = R"(
+await Promise.all(Array.from(document.images, (image) => {
+  const loaded = image.complete ? Promise.resolve() : new Promise((settle) => {
+    image.addEventListener('load', settle, { once: true });
+    image.addEventListener('error', settle, { once: true });
+  });
+  return loaded.then(() => (image.naturalWidth > 0 ? image.decode() : null)).catch(() => null);
+}));
+await new Promise((settle) => requestAnimationFrame(() => requestAnimationFrame(settle)));
+return true;
+)";
 constexpr unsigned kFrameWatchRetryMs = 20;
 // With no page loaded by then, the screenshot shows whatever is there, and the exit says so.
 constexpr unsigned kScreenshotTimeoutSeconds = 60;
@@ -46,6 +64,20 @@ bool isWebOrMailURL(const std::string& url)
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+// Pixels per point of the display's first monitor: what a window on it reports as its scale.
+double displayScale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GListModel* monitors = display != nullptr ? gdk_display_get_monitors(display) : nullptr;
+    if (monitors == nullptr || g_list_model_get_n_items(monitors) == 0) {
+        return 1;
+    }
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    g_object_unref(monitor);
+    return scale > 0 ? scale : 1;
 }
 
 GtkWindow* activeWindow()
@@ -93,6 +125,12 @@ void DesktopHost::install()
         return;
     }
     installed_ = true;
+    // The app lays out for its screen from its first screen on, not only after the first resize:
+    // the window opens at the main screen's size, and draws at the display's scale.
+    auto& device = platform::foundation::Device::current();
+    auto screen = device.mainScreen();
+    screen.scale = displayScale();
+    device.setMainScreen(screen);
     session_ = gtkcompat::newNetworkSession(launch_.dataDirectory);
     platform::webkit::WebEngineFactory::setDefault(WebKitGtkEngine::factory(session_));
 
@@ -102,7 +140,9 @@ void DesktopHost::install()
         gtkcompat::setClipboardText(text.value_or(""));
     });
     platform::safariservices::SFSafariViewController::setShower(
-        [](const platform::foundation::URL& url) { gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString()); });
+        [](const platform::foundation::URL& url, platform::safariservices::SFSafariViewController::HandOverResult finished) {
+            gtkcompat::launchDefaultHandler(activeWindow(), url.absoluteString(), std::move(finished));
+        });
     platform::audiotoolbox::SystemSounds::shared().setPlayer([](platform::audiotoolbox::SystemSoundID) { gtkcompat::beep(); });
     platform::openidconnect::AuthorizationBrowser::setOpener(
         [](const platform::openidconnect::AuthorizationPage& page) -> std::optional<platform::openidconnect::PageCloser> {
@@ -189,7 +229,8 @@ void DesktopHost::activate()
         screenshotTimer_ = g_timeout_add_seconds(kScreenshotTimeoutSeconds, +[](gpointer data) -> gboolean {
             auto* host = static_cast<DesktopHost*>(data);
             host->screenshotTimer_ = 0;
-            std::cerr << "pravix: no page loaded within " << kScreenshotTimeoutSeconds << " seconds\n";
+            std::cerr << "pravix: " << (host->screenshotScheduled_ ? "the loaded page showed nothing" : "no page loaded")
+                      << " within " << kScreenshotTimeoutSeconds << " seconds\n";
             host->takeScreenshot(false);
             return G_SOURCE_REMOVE;
         }, this);
@@ -239,6 +280,7 @@ void DesktopHost::pageLoaded(WebKitGtkEngine& engine)
     }
     screenshotScheduled_ = true;
     loadedPage_ = GTK_WIDGET(g_object_ref(engine.widget()));
+    waitForPageImages(engine.webKitView());
     screenshotRetry_ = g_timeout_add_seconds(kFirstFrameWaitSeconds, +[](gpointer data) -> gboolean {
         auto* host = static_cast<DesktopHost*>(data);
         host->screenshotRetry_ = 0;
@@ -246,6 +288,28 @@ void DesktopHost::pageLoaded(WebKitGtkEngine& engine)
         return G_SOURCE_REMOVE;
     }, this);
     watchFrames();
+}
+
+void DesktopHost::waitForPageImages(WebKitWebView* page)
+{
+    pageQuestion_ = g_cancellable_new();
+    gtkcompat::callAsyncJavaScript(page, kPageImagesDrawnScript, "pravix-screenshot", pageQuestion_,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            gtkcompat::callAsyncJavaScriptFinish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            if (cancelled) {
+                return;  // the host has stopped waiting, and may be gone
+            }
+            // A page whose script failed has nothing more to wait for either.
+            auto* host = static_cast<DesktopHost*>(data);
+            host->pageImagesDrawn_ = true;
+            if (!host->windows_.empty()) {
+                gtk_widget_queue_draw(GTK_WIDGET(host->windows_.front()->gtkWindow()));
+            }
+        },
+        this);
 }
 
 void DesktopHost::watchFrames()
@@ -274,6 +338,13 @@ void DesktopHost::framePainted()
     if (windows_.empty()) {
         return;
     }
+    if (!pageImagesDrawn_) {
+        return;  // the page's answer asks for the next frame
+    }
+    if (++framesSinceImagesDrawn_ < kFramesAfterPageImages) {
+        gtk_widget_queue_draw(GTK_WIDGET(windows_.front()->gtkWindow()));
+        return;
+    }
     // The loaded page itself must show something; a page that is not on screen (loaded in a
     // screen not shown yet) leaves it to the window.
     GtkWidget* shown = loadedPage_ != nullptr && gtk_widget_get_mapped(loadedPage_)
@@ -286,6 +357,11 @@ void DesktopHost::framePainted()
 
 void DesktopHost::stopWatchingFrames()
 {
+    if (pageQuestion_ != nullptr) {
+        g_cancellable_cancel(pageQuestion_);
+        g_object_unref(pageQuestion_);
+        pageQuestion_ = nullptr;
+    }
     if (frameWatchRetry_ != 0) {
         g_source_remove(frameWatchRetry_);
         frameWatchRetry_ = 0;
@@ -308,7 +384,8 @@ void DesktopHost::takeScreenshot(bool pageHasLoaded)
     if (!windows_.empty()) {
         problem = WindowScreenshot::write(GTK_WIDGET(windows_.front()->gtkWindow()), *options_.screenshotFile);
     }
-    if (!problem.empty() && problem != WindowScreenshot::blank && pageHasLoaded && screenshotTimer_ != 0) {
+    if (!problem.empty() && problem != WindowScreenshot::blank && !WindowScreenshot::isWriteFailure(problem) &&
+        pageHasLoaded && screenshotTimer_ != 0) {
         // The window may not be on screen yet; try again shortly, while the time-out still stands.
         if (screenshotRetry_ != 0) {
             g_source_remove(screenshotRetry_);

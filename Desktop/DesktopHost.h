@@ -8,10 +8,12 @@
 #include <optional>
 #include <vector>
 
+typedef struct _GCancellable GCancellable;
 typedef struct _GdkFrameClock GdkFrameClock;
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace pravix::desktop {
 
@@ -53,6 +55,8 @@ private:
     void pageLoaded(WebKitGtkEngine& engine);
     void watchFrames();
     void framePainted();
+    // Asks the loaded page to tell when its images have been decoded and drawn.
+    void waitForPageImages(WebKitWebView* page);
     void stopWatchingFrames();
     void takeScreenshot(bool pageHasLoaded);
     void quit(int status);
@@ -77,6 +81,10 @@ private:
     unsigned long paintHandler_ = 0;
     bool installed_ = false;
     bool screenshotScheduled_ = false;
+    // The page has drawn its images; the picture is taken on a frame after that.
+    bool pageImagesDrawn_ = false;
+    int framesSinceImagesDrawn_ = 0;
+    GCancellable* pageQuestion_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

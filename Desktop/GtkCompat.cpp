@@ -1,6 +1,8 @@
 #include "Desktop/GtkCompat.h"
 
 #include <iostream>
+#include <memory>
+#include <utility>
 
 namespace pravix::desktop::gtkcompat {
 
@@ -98,29 +100,43 @@ std::optional<std::string> jsonOfValue(JSCValue* value)
     return text;
 }
 
-void launchDefaultHandler(GtkWindow* parent, const std::string& uri)
+namespace {
+
+// Whoever asked learns how the launch ended: one that failed must never look like one that worked.
+void reportLaunch(const std::string& target, const GError* error, const LaunchFinished& finished)
+{
+    std::optional<std::string> failure;
+    if (error != nullptr) {
+        failure = error->message != nullptr ? error->message : "unknown error";
+        std::cerr << "pravix: could not open " << target << ": " << *failure << "\n";
+    }
+    if (finished) {
+        finished(failure);
+    }
+}
+
+}  // namespace
+
+void launchDefaultHandler(GtkWindow* parent, const std::string& uri, LaunchFinished finished)
 {
 #if GTK_CHECK_VERSION(4, 10, 0)
     GtkUriLauncher* launcher = gtk_uri_launcher_new(uri.c_str());
     gtk_uri_launcher_launch(launcher, parent, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer) {
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<LaunchFinished> done(static_cast<LaunchFinished*>(data));
             GError* error = nullptr;
-            if (!gtk_uri_launcher_launch_finish(GTK_URI_LAUNCHER(source), result, &error)) {
-                std::cerr << "pravix: could not open " << gtk_uri_launcher_get_uri(GTK_URI_LAUNCHER(source)) << ": "
-                          << (error != nullptr ? error->message : "unknown error") << "\n";
-                g_clear_error(&error);
-            }
+            gtk_uri_launcher_launch_finish(GTK_URI_LAUNCHER(source), result, &error);
+            reportLaunch(gtk_uri_launcher_get_uri(GTK_URI_LAUNCHER(source)), error, *done);
+            g_clear_error(&error);
             g_object_unref(source);
         },
-        nullptr);
+        new LaunchFinished(std::move(finished)));
 #else
     (void)parent;
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        std::cerr << "pravix: could not open " << uri << ": " << (error != nullptr ? error->message : "unknown error")
-                  << "\n";
-        g_clear_error(&error);
-    }
+    g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+    reportLaunch(uri, error, finished);
+    g_clear_error(&error);
 #endif
 }
 
@@ -138,9 +154,38 @@ void setClipboardText(const std::string& text)
     }
 }
 
-bool saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file)
+void callAsyncJavaScript(WebKitWebView* webView, const std::string& body, const std::string& worldName,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData)
 {
-    return gdk_texture_save_to_png(texture, file.c_str()) != FALSE;
+    webkit_web_view_call_async_javascript_function(webView, body.c_str(), static_cast<gssize>(body.size()), nullptr,
+        worldName.c_str(), nullptr, cancellable, callback, userData);
+}
+
+bool callAsyncJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error)
+{
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(webView, result, error);
+    if (value == nullptr) {
+        return false;
+    }
+    g_object_unref(value);
+    return true;
+}
+
+std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file)
+{
+    // Through GLib's file writing rather than gdk_texture_save_to_png, which keeps the reason to itself.
+    GBytes* png = gdk_texture_save_to_png_bytes(texture);
+    gsize size = 0;
+    const auto* data = static_cast<const gchar*>(g_bytes_get_data(png, &size));
+    GError* error = nullptr;
+    const bool saved = g_file_set_contents(file.c_str(), data, static_cast<gssize>(size), &error) != FALSE;
+    g_bytes_unref(png);
+    std::string problem;
+    if (!saved) {
+        problem = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+    }
+    return problem;
 }
 
 }  // namespace pravix::desktop::gtkcompat

@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,12 +45,21 @@ bool isScriptExceptionError(const GError* error);
 // A page value as JSON text; empty for `undefined` and for values JSON cannot hold (functions).
 std::optional<std::string> jsonOfValue(JSCValue* value);
 
-// Opens `uri` with the user's default handler (the browser for web pages).
-void launchDefaultHandler(GtkWindow* parent, const std::string& uri);
+// Opens `uri` with the user's default handler (the browser for web pages). `finished`, if set, runs
+// once on the main loop when the launch has ended: with the reason when nothing was opened.
+using LaunchFinished = std::function<void(std::optional<std::string> failure)>;
+void launchDefaultHandler(GtkWindow* parent, const std::string& uri, LaunchFinished finished = {});
 void beep();
 void setClipboardText(const std::string& text);
 
-// Writes the texture as a PNG file; false when the file could not be written.
-bool saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file);
+// Runs `body` as the body of an async function in the main frame, in the script world of that name
+// (not the page's own), and answers once the promise it returns has settled.
+void callAsyncJavaScript(WebKitWebView* webView, const std::string& body, const std::string& worldName,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer userData);
+// False, with `error` set, when the call threw or was cancelled.
+bool callAsyncJavaScriptFinish(WebKitWebView* webView, GAsyncResult* result, GError** error);
+
+// Writes the texture as a PNG file; empty on success, else why the file could not be written.
+std::string saveTexturePNG(GdkTexture* texture, const std::filesystem::path& file);
 
 }  // namespace pravix::desktop::gtkcompat

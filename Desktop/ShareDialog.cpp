@@ -112,6 +112,19 @@ ShareDialog::ShareDialog(GtkWindow* parent, std::shared_ptr<uikit::UIActivityVie
         static_cast<ShareDialog*>(data)->cancel();
         return TRUE;  // the host closes the dialog once the sheet has gone
     }), this);
+    // Escape dismisses the dialog as a system sheet's own gesture does: nothing shared. Capture
+    // phase, so that a focused button or the selectable text does not keep the key.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                                         gpointer data) -> gboolean {
+        if (keyval != GDK_KEY_Escape) {
+            return FALSE;
+        }
+        static_cast<ShareDialog*>(data)->cancel();
+        return TRUE;
+    }), this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), keys);
     gtk_window_present(window_);
 }
 

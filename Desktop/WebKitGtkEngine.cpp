@@ -134,6 +134,7 @@ std::optional<webkit::ScriptValue> scriptValueOf(JSCValue* value)
 
 struct PendingEvaluation {
     webkit::JavaScriptCompletion completion;
+    webkit::ScriptOutcomeQueue::Sink outcomes;
 };
 
 struct MessageHandlerData {
@@ -159,16 +160,6 @@ bool isAboutURL(const std::optional<URL>& url)
     return url && url->absoluteString().rfind("about:", 0) == 0;
 }
 
-void deliverOnMainQueue(webkit::JavaScriptCompletion completion, std::optional<webkit::ScriptValue> value,
-    std::optional<webkit::WKError> error)
-{
-    if (!completion) {
-        return;
-    }
-    MainQueue::shared().async([completion = std::move(completion), value = std::move(value),
-                                  error = std::move(error)] { completion(value, error); });
-}
-
 }  // namespace
 
 // The C callbacks WebKit calls; each forwards to the engine and touches nothing of it afterwards,
@@ -178,6 +169,10 @@ struct WebKitGtkEngine::Signals {
         gpointer self)
     {
         auto* engine = static_cast<WebKitGtkEngine*>(self);
+        if (!engine->deliverEarlierOutcomes()) {
+            webkit_policy_decision_ignore(decision);  // the page's view is going
+            return TRUE;
+        }
         // One shared reference to the WebKit decision: whichever of answer and drop comes first
         // settles it, and the last copy of the handler releases it.
         std::shared_ptr<WebKitPolicyDecision> kept(
@@ -255,6 +250,9 @@ struct WebKitGtkEngine::Signals {
     static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
     {
         auto* engine = static_cast<WebKitGtkEngine*>(self);
+        if (!engine->deliverEarlierOutcomes()) {
+            return;
+        }
         if (event == WEBKIT_LOAD_STARTED) {
             engine->loadStarted();
         } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -267,6 +265,9 @@ struct WebKitGtkEngine::Signals {
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
     {
         auto* engine = static_cast<WebKitGtkEngine*>(self);
+        if (!engine->deliverEarlierOutcomes()) {
+            return TRUE;
+        }
         // Replaced by a newer navigation, or stopped by the policy: not a failure of the page.
         const bool ignorable = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
             || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
@@ -282,6 +283,9 @@ struct WebKitGtkEngine::Signals {
         const auto* handler = static_cast<const MessageHandlerData*>(data);
         WebKitGtkEngine* engine = handler->engine;
         std::string name = handler->name;
+        if (!engine->deliverEarlierOutcomes()) {
+            return;
+        }
         // The sender only: the body is read once the host has accepted it.
         const webkit::WKFrameInfo sender = pagebridge::senderOf(value);
         guarded("script message", [&] { engine->scriptMessage(name, sender, value); });
@@ -349,7 +353,8 @@ struct WebKitGtkEngine::Signals {
             g_object_unref(value);
         }
         guarded("script evaluation", [&] {
-            deliverOnMainQueue(std::move(pending->completion), std::move(outcome), std::move(failure));
+            pending->outcomes.arrived([completion = std::move(pending->completion), outcome = std::move(outcome),
+                                          failure = std::move(failure)] { completion(outcome, failure); });
         });
     }
 };
@@ -420,6 +425,22 @@ GtkWidget* WebKitGtkEngine::widget() const
     return GTK_WIDGET(view_);
 }
 
+// While the app's call into WebKit runs: the engine may go during it (a signal's delegate lets go
+// of the view), so the count is left alone then.
+struct WebKitGtkEngine::AppCall {
+    explicit AppCall(WebKitGtkEngine& engine) : alive(engine.alive_), depth(engine.appCallDepth_) { ++depth; }
+    ~AppCall()
+    {
+        if (!alive.expired()) {
+            --depth;
+        }
+    }
+    AppCall(const AppCall&) = delete;
+    AppCall& operator=(const AppCall&) = delete;
+    std::weak_ptr<bool> alive;
+    int& depth;
+};
+
 // --- Loads and history ---
 
 void WebKitGtkEngine::loadRequest(const webkit::URLRequest& request)
@@ -432,6 +453,7 @@ void WebKitGtkEngine::loadRequest(const webkit::URLRequest& request)
             webkit::WKDecisionHandler("a request without a URL", [](webkit::WKNavigationActionPolicy) {}));
         return;
     }
+    const AppCall call(*this);
     applyPreferences();
     WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url->absoluteString().c_str());
     webkit_web_view_load_request(view_, uriRequest);
@@ -447,6 +469,7 @@ void WebKitGtkEngine::loadFileURL(const URL& url, const URL& readAccessURL)
     }
     // WebKitGTK has no per-folder read grant: a file page reads local files as the
     // allowFileAccessFromFileURLs preference allows.
+    const AppCall call(*this);
     applyPreferences();
     webkit_web_view_load_uri(view_, url.absoluteString().c_str());
 }
@@ -466,6 +489,7 @@ void WebKitGtkEngine::goBack()
     if (!canGoBack()) {
         return;
     }
+    const AppCall call(*this);
     applyPreferences();
     webkit_web_view_go_back(view_);
 }
@@ -474,12 +498,13 @@ void WebKitGtkEngine::goBack()
 
 void WebKitGtkEngine::evaluateJavaScript(const std::string& script, webkit::JavaScriptCompletion completion)
 {
+    const AppCall call(*this);
     if (!completion) {
         // Nobody waits for the outcome: without a callback the engine sends no result back.
         gtkcompat::evaluateJavaScript(view_, script, nullptr, nullptr, nullptr);
         return;
     }
-    auto* pending = new PendingEvaluation{std::move(completion)};
+    auto* pending = new PendingEvaluation{std::move(completion), outcomes_.sink()};
     gtkcompat::evaluateJavaScript(view_, script, cancellable_, Signals::evaluated, pending);
 }
 
@@ -577,6 +602,22 @@ webkit::WKFrameInfo WebKitGtkEngine::mainFrameInfo() const
 }
 
 // --- Signal work ---
+
+bool WebKitGtkEngine::deliverEarlierOutcomes()
+{
+    // WebKit hands the UI process a page's messages in the order the page sent them, and a
+    // script's result is answered when the script has run: whatever the page does afterwards
+    // arrives after it. Results wait on the main queue, though, while the page's events are taken
+    // at once; so every result that has arrived goes to its completion before the next event.
+    // Inside a call of the app into this engine nothing is delivered: a completion never runs
+    // inside the app's own call.
+    if (appCallDepth_ > 0) {
+        return true;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    outcomes_.deliverArrived();
+    return !alive.expired();
+}
 
 void WebKitGtkEngine::decidePolicy(const webkit::WKNavigationAction& action, webkit::WKDecisionHandler handler)
 {

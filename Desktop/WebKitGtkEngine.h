@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop/OrderedDeliveries.h"
+#include "Platform/WebKit/ScriptOutcomeQueue.h"
 #include "Platform/WebKit/WKUserContentController.h"
 #include "Platform/WebKit/WebEngine.h"
 #include "Platform/WebKit/WebEngineFactory.h"
@@ -95,6 +96,7 @@ public:
 
 private:
     struct Signals;
+    struct AppCall;
 
     void userContentControllerDidChange(platform::webkit::WKUserContentController& controller) override;
     void mirrorUserContent();
@@ -109,6 +111,9 @@ private:
     void loadFinished();
     void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
     void scriptMessage(const std::string& name, const platform::webkit::WKFrameInfo& posted, JSCValue* relayed);
+    // Before an event of the page reaches the host: the results of scripts it ran earlier go to
+    // their completions first. False when a completion let go of this engine.
+    bool deliverEarlierOutcomes();
 
     platform::webkit::WebEngineHost& host_;
     platform::webkit::WKUserContentController* controller_ = nullptr;
@@ -116,6 +121,8 @@ private:
     WebKitWebView* view_ = nullptr;
     GCancellable* cancellable_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::webkit::ScriptOutcomeQueue outcomes_;
+    int appCallDepth_ = 0;  // calls of the app into WebKit that are running now
 
     std::map<std::string, unsigned long> handlerSignals_;  // name -> signal handler id
     std::vector<platform::webkit::WKUserScript> mirroredScripts_;

@@ -2,7 +2,11 @@
 
 #include "Desktop/GtkCompat.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pravix::desktop {
@@ -73,13 +77,42 @@ std::string WindowScreenshot::write(GtkWidget* widget, const std::filesystem::pa
         g_object_unref(texture);
         return blank;
     }
-    std::error_code ignored;
+    std::error_code made;
     if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ignored);
+        std::filesystem::create_directories(file.parent_path(), made);
     }
-    const bool saved = gtkcompat::saveTexturePNG(texture, file);
+    const std::string failure = made ? made.message() : gtkcompat::saveTexturePNG(texture, file);
     g_object_unref(texture);
-    return saved ? std::string() : "could not write " + file.string();
+    return failure.empty() ? std::string() : writeFailure + file.string() + ": " + failure;
+}
+
+bool WindowScreenshot::isWriteFailure(const std::string& problem)
+{
+    return problem.starts_with(writeFailure);
+}
+
+std::string WindowScreenshot::targetProblem(const std::filesystem::path& file)
+{
+    const std::string name = "the screenshot " + file.string();
+    std::error_code error;
+    if (file.empty() || std::filesystem::is_directory(file, error)) {
+        return name + " is a folder, not a file";
+    }
+    // The folders that are missing are made when the picture is written: the nearest one there
+    // must take them.
+    std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    while (!std::filesystem::exists(folder, error) && folder.has_parent_path() && folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        return name + " cannot be written: " + folder.string() + " is not a folder";
+    }
+    const bool exists = std::filesystem::exists(file, error);
+    const auto& target = exists ? file : folder;
+    if (::access(target.c_str(), exists ? W_OK : (W_OK | X_OK)) != 0) {
+        return name + " cannot be written: " + std::strerror(errno);
+    }
+    return "";
 }
 
 bool WindowScreenshot::showsSomething(GtkWidget* widget)

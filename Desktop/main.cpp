@@ -7,6 +7,7 @@
 
 #include "Desktop/DesktopHost.h"
 #include "Desktop/DesktopOptions.h"
+#include "Desktop/WindowScreenshot.h"
 #include "Pravix/Shell/AppMain.h"
 #include "Pravix/Shell/LaunchOptions.h"
 #include "Pravix/Shell/StartupChecks.h"
@@ -29,15 +30,28 @@ int main(int argc, char** argv) {
         std::cout << usage();
         return 0;
     }
+    // A run that cannot keep its picture, or cannot take one at all, stops before it starts.
+    if (desktop.options.screenshotFile) {
+        if (parse.options.headless) {
+            std::cerr << "pravix: --screenshot needs the desktop window; it cannot be used with --headless\n";
+            return 2;
+        }
+        if (const auto problem = pravix::desktop::WindowScreenshot::targetProblem(*desktop.options.screenshotFile);
+            !problem.empty()) {
+            std::cerr << "pravix: " << problem << "\n";
+            return 2;
+        }
+    }
+    // A start that fails leaves no data folder behind: the configuration is read first.
+    if (!pravix::installAppConfiguration(parse.options)) {
+        return 2;
+    }
     // Before anything opens a store in it: a data folder that cannot be used stops the run.
     if (const std::string problem = pravix::prepareDataDirectory(parse.options.dataDirectory); !problem.empty()) {
         std::cerr << "pravix: " << problem << " (choose another with --data-dir)\n";
         return 2;
     }
     if (parse.options.headless) {
-        if (desktop.options.screenshotFile) {
-            std::cerr << "pravix: --screenshot needs the desktop window; ignored with --headless\n";
-        }
         // Web views get the headless engine: no other is chosen before the launch.
         return pravix::runApp(argc, argv, parse.options, pravix::headlessRunLoop(parse.options.exitAfterSeconds));
     }

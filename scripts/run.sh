@@ -11,9 +11,13 @@
 # 3. runs build/release/Desktop/pravix --config <that file> with the given options, in the folder
 #    run.sh was started from (relative paths in the options are relative to it);
 # 4. with no display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs under Xvfb (private-x-server.sh) and, unless
-#    the options already say when to stop (--screenshot, --exit-after, --help), adds
+#    the options already say when to stop (--screenshot, --exit-after), adds
 #    `--screenshot pravix-screenshot.png`: the app writes the window once its first page has
-#    loaded, and exits.
+#    loaded, and exits. A --headless run opens no window: no Xvfb, no picture; it runs until it
+#    is stopped or its --exit-after.
+# Your own --config FILE replaces the stand-in's configuration (the app reads one file: the last
+# --config given); the stand-in still runs.
+# --help (or -h) prints this text and the app's options (from a build that is there) at once.
 # Data: a run that makes a screenshot or has no display, and names no --data-dir, uses a fresh
 # data folder with the first-run questions (language, onboarding) answered, so that the picture
 # shows the home page and nothing of the user's own data changes. Every other run keeps the user's
@@ -28,6 +32,36 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")/.."
 repo=$PWD
+
+args=("$@")
+# Whether the options hold one of the given words (an option's name, not a value).
+given() {
+  local arg word
+  for arg in "${args[@]+"${args[@]}"}"; do
+    for word in "$@"; do
+      if [ "$arg" = "$word" ]; then return 0; fi
+    done
+  done
+  return 1
+}
+
+# Help is told at once: nothing is installed, built or started for it. The app's own options
+# come from a build that is there already.
+if given --help -h; then
+  sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"
+  help_build=$repo/build/release
+  if [ -n "${PRAVIX_BUILD_DIR:-}" ]; then
+    help_build=$(cd "$caller_dir" && cd "$PRAVIX_BUILD_DIR" 2>/dev/null && pwd) || help_build=""
+  fi
+  if [ -n "$help_build" ] && [ -x "$help_build/Desktop/pravix" ]; then
+    echo
+    "$help_build/Desktop/pravix" --help
+  else
+    echo
+    echo "The app's own options: run scripts/run.sh once to build it, then scripts/run.sh --help."
+  fi
+  exit 0
+fi
 
 if [ -n "${PRAVIX_BUILD_DIR:-}" ]; then
   build=$(cd "$caller_dir" && cd "$PRAVIX_BUILD_DIR" && pwd)
@@ -80,32 +114,27 @@ if ! start_endpoints "${PRAVIX_ENDPOINTS_PORT:-47311}"; then
 fi
 note "$(grep "listening on" "$workdir/endpoints.log")"
 
-args=("$@")
-# Whether the options hold one of the given words (an option's name, not a value).
-given() {
-  local arg word
-  for arg in "${args[@]+"${args[@]}"}"; do
-    for word in "$@"; do
-      if [ "$arg" = "$word" ]; then return 0; fi
-    done
-  done
-  return 1
-}
+if given --config; then
+  note "your --config replaces the stand-in's configuration"
+fi
 
 runner=()
 display=yes
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display=no
+fi
+# A headless run opens no window: it needs no X server and takes no picture.
+if [ "$display" = no ] && ! given --headless; then
   runner=("$repo/scripts/private-x-server.sh")
   # No session bus there, so no accessibility bus: the bridge stays off in GTK and in WebKit's
   # web processes (an empty bus address), which would otherwise warn about it.
   export GTK_A11Y=none WEBKIT_A11Y_BUS_ADDRESS=
-  if ! given --screenshot --exit-after --help -h; then
+  if ! given --screenshot --exit-after; then
     args+=(--screenshot "$caller_dir/pravix-screenshot.png")
     note "no display; the window goes to $caller_dir/pravix-screenshot.png"
   fi
 fi
-if { [ "$display" = no ] || given --screenshot; } && ! given --data-dir --help -h; then
+if { [ "$display" = no ] || given --screenshot; } && ! given --data-dir; then
   # Language chosen and onboarding answered ("{}", percent-encoded as the page sends it).
   args+=(--data-dir "$workdir/data" --set-default selected_language=en --set-default onboardPrefs=%7B%7D)
   note "a fresh data folder with the first-run questions answered (--data-dir DIR to use another)"

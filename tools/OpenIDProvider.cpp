@@ -314,6 +314,12 @@ ProviderResponse OpenIDProvider::page(const std::map<std::string, std::string>& 
             {}};
 }
 
+std::string OpenIDProvider::issuerPath(const std::string& issuer) {
+    const auto scheme = issuer.find("://");
+    const auto path = issuer.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return path == std::string::npos ? std::string("/") : issuer.substr(path);
+}
+
 std::string OpenIDProvider::subjectFor(const ProviderUser& user) const {
     std::string account = lower(trimmed(user.account));
     if (account.empty()) {
@@ -322,7 +328,9 @@ std::string OpenIDProvider::subjectFor(const ProviderUser& user) const {
     if (account.empty()) {
         account = lower(trimmed(user.name));
     }
-    const std::string hash = sha256Hex(issuer_ + "\n" + (account.empty() ? "anonymous" : account));
+    // The issuer's path names the provider; its host and port are where this run happens to serve,
+    // and the same account keeps its id wherever that is.
+    const std::string hash = sha256Hex(issuerPath(issuer_) + "\n" + (account.empty() ? "anonymous" : account));
     if (style_ == ProviderStyle::apple) {
         // The form of an Apple user identifier: six digits, 32 hexadecimal digits, four digits.
         const auto digits = [&](std::size_t from, std::size_t count) {

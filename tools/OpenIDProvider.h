@@ -82,8 +82,10 @@ public:
     std::string sign(const std::string& claimsJson, const std::optional<std::string>& kid = std::nullopt) const;
     std::string keySetJson() const;
     const std::string& keyId() const { return keyId_; }
-    // The stable user id this provider gives `user`.
+    // The stable user id this provider gives `user`: the same for an account on every host and port.
     std::string subjectFor(const ProviderUser& user) const;
+    // The path part of an issuer URL ("/" when it has none).
+    static std::string issuerPath(const std::string& issuer);
     // Each authorization the provider has decided, approved or not (tests).
     std::size_t decisions() const;
 

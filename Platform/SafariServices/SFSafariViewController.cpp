@@ -45,9 +45,26 @@ SFSafariViewController::SFSafariViewController(const platform::foundation::URL& 
 void SFSafariViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     record().urls.push_back(url_.absoluteString());
-    if (record().shower) {
-        record().shower(url_);
+    if (!record().shower) {
+        return;
     }
+    // A view shown again starts a new hand-over, and only the latest one's outcome is shown.
+    handOver_ = BrowserHandOver::Pending;
+    handOverFailure_.clear();
+    const auto attempt = ++handOverAttempt_;
+    std::weak_ptr<SFSafariViewController> weakSelf =
+        std::static_pointer_cast<SFSafariViewController>(shared_from_this());
+    record().shower(url_, [weakSelf, attempt](std::optional<std::string> failure) {
+        auto self = weakSelf.lock();
+        if (!self || self->handOverAttempt_ != attempt || self->handOver_ != BrowserHandOver::Pending) {
+            return;
+        }
+        self->handOver_ = failure ? BrowserHandOver::Failed : BrowserHandOver::Opened;
+        self->handOverFailure_ = failure.value_or("");
+        if (self->isViewLoaded()) {
+            self->view()->setNeedsDisplay();
+        }
+    });
 }
 
 const std::vector<std::string>& SFSafariViewController::presentedURLs() { return record().urls; }

@@ -184,11 +184,17 @@ void HeadlessWebEngine::simulateNavigation(const URL& url, WKNavigationType type
 
 void HeadlessWebEngine::simulateNavigation(const URLRequest& request, WKNavigationType type)
 {
+    if (!deliverEarlierOutcomes()) {
+        return;
+    }
     navigate(WKNavigationAction{request, type, mainFrameInfo()}, false);
 }
 
 HeadlessWebEngine::FrameID HeadlessWebEngine::simulateSubframeLoad(const URL& url)
 {
+    if (!deliverEarlierOutcomes()) {
+        return 0;
+    }
     const FrameID frame = nextFrameID_++;
     subframes_[frame] = Subframe{};
     // The page that holds the frame starts its first load.
@@ -202,6 +208,9 @@ void HeadlessWebEngine::simulateNavigation(FrameID frame, const URL& url, WKNavi
     if (found == subframes_.end() || !found->second.url) {
         return;  // no document, so nothing that could navigate
     }
+    if (!deliverEarlierOutcomes()) {
+        return;
+    }
     navigate(WKNavigationAction{URLRequest(url), type, WKFrameInfo{false, URLRequest(found->second.url)}}, false,
         frame);
 }
@@ -213,6 +222,9 @@ bool HeadlessWebEngine::simulateScriptMessage(FrameID frame, const std::string& 
         return false;
     }
     WKScriptMessage message{name, std::move(body), WKFrameInfo{false, URLRequest(found->second.url)}};
+    if (!deliverEarlierOutcomes()) {
+        return false;
+    }
     return host_.didReceiveScriptMessage(message);
 }
 
@@ -320,7 +332,7 @@ void HeadlessWebEngine::commit(const WKNavigationAction& action, bool isBackNavi
     latestCommitted_ = identifier;
     std::weak_ptr<bool> alive = alive_;
     MainQueue::shared().async([this, alive, identifier, request = action.request] {
-        if (!alive.expired()) {
+        if (!alive.expired() && deliverEarlierOutcomes()) {
             finish(identifier, request);
         }
     });
@@ -354,8 +366,10 @@ void HeadlessWebEngine::evaluateJavaScript(const std::string& script, JavaScript
     }
     evaluatedScripts_.push_back(script);
     std::weak_ptr<bool> alive = alive_;
-    // The page runs the script later, as a real engine's web process does.
-    MainQueue::shared().async([this, alive, call = parseCall(script), completion = std::move(completion)] {
+    // The page runs the script later, as a real engine's web process does; its outcome then travels
+    // back on its own, and the page's later events wait for it (ScriptOutcomeQueue).
+    MainQueue::shared().async([this, alive, call = parseCall(script), completion = std::move(completion),
+                                  sink = outcomes_.sink()] {
         PageFunctionResult outcome;
         if (alive.expired()) {
             outcome = WKError{WKErrorCode::webViewInvalidated, "The WKWebView was invalidated"};
@@ -373,20 +387,32 @@ void HeadlessWebEngine::evaluateJavaScript(const std::string& script, JavaScript
         if (!completion) {
             return;
         }
-        if (auto* error = std::get_if<WKError>(&outcome)) {
-            completion(std::nullopt, *error);
-        } else if (auto* value = std::get_if<ScriptValue>(&outcome)) {
-            completion(*value, std::nullopt);
-        } else {
-            completion(std::nullopt, std::nullopt);
-        }
+        sink.arrived([completion, outcome = std::move(outcome)] {
+            if (const auto* error = std::get_if<WKError>(&outcome)) {
+                completion(std::nullopt, *error);
+            } else if (const auto* value = std::get_if<ScriptValue>(&outcome)) {
+                completion(*value, std::nullopt);
+            } else {
+                completion(std::nullopt, std::nullopt);
+            }
+        });
     });
 }
 
 bool HeadlessWebEngine::simulateScriptMessage(const std::string& name, ScriptValue body)
 {
     WKScriptMessage message{name, std::move(body), mainFrameInfo()};
+    if (!deliverEarlierOutcomes()) {
+        return false;
+    }
     return host_.didReceiveScriptMessage(message);
+}
+
+bool HeadlessWebEngine::deliverEarlierOutcomes()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    outcomes_.deliverArrived();
+    return !alive.expired();
 }
 
 void HeadlessWebEngine::definePageFunction(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/URL.h"
+#include "Platform/WebKit/ScriptOutcomeQueue.h"
 #include "Platform/WebKit/WebEngine.h"
 #include "Platform/WebKit/WKUserContentController.h"
 
@@ -39,7 +40,9 @@ namespace platform::webkit {
 // variable: name"; for "a.b(" the error names `a`, or is a TypeError when the page declares other
 // functions on `a`); any other script succeeds with an undefined result. Outcomes reach their
 // completions on the main queue, never inside evaluateJavaScript; a completion whose web view has
-// gone meanwhile gets a webViewInvalidated error.
+// gone meanwhile gets a webViewInvalidated error. As from a real page, the outcome travels back on
+// its own after the script has run, and no later event of the page (a navigation, a message, a
+// load finishing) reaches the host before it (ScriptOutcomeQueue).
 class HeadlessWebEngine final : public WebEngine, private WKUserContentObserver {
 public:
     // What a page function gives back: nothing (undefined), a value, or a thrown error.
@@ -152,10 +155,14 @@ private:
     void respond(const WKNavigationAction& action, bool isBackNavigation, Target target);
     void commit(const WKNavigationAction& action, bool isBackNavigation);
     void finish(std::uint64_t identifier, const URLRequest& request);
+    // Before an event of the page: the outcomes of scripts it ran earlier go first. False when a
+    // completion let go of this engine.
+    bool deliverEarlierOutcomes();
 
     WebEngineHost& host_;
     WKUserContentController* observedController_ = nullptr;
     std::shared_ptr<bool> alive_;  // queued blocks and decision handlers hold it weakly
+    ScriptOutcomeQueue outcomes_;
 
     std::optional<platform::foundation::URL> currentURL_;
     std::vector<platform::foundation::URL> backList_;

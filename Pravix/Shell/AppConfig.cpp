@@ -1,10 +1,14 @@
 #include "Pravix/Shell/AppConfig.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -256,10 +260,18 @@ AppConfigLoad parseAppConfig(const std::string& jsonText) {
 }
 
 AppConfigLoad loadAppConfigFile(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        AppConfigLoad load;
+        load.error = path + " is a folder, not a configuration file";
+        return load;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        const int reason = errno;
         AppConfigLoad load;
-        load.error = "cannot read " + path;
+        load.error = "cannot read " + path + ": " + (reason != 0 ? std::strerror(reason) : "it cannot be opened");
         return load;
     }
     std::ostringstream contents;

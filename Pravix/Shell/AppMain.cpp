@@ -18,18 +18,23 @@
 
 namespace pravix {
 
-int runApp(int argc, char** argv, const LaunchOptions& options, std::function<int()> runLoop) {
-    if (options.configFile) {
-        AppConfigLoad load = loadAppConfigFile(options.configFile->string());
-        if (!load.ok()) {
-            std::cerr << "pravix: " << load.error << "\n";
-            return 2;
-        }
-        for (const auto& warning : load.warnings) {
-            std::cerr << "pravix: " << options.configFile->string() << ": " << warning << "\n";
-        }
-        setAppConfig(std::move(load.config));
+bool installAppConfiguration(const LaunchOptions& options) {
+    if (!options.configFile) {
+        return true;
     }
+    AppConfigLoad load = loadAppConfigFile(options.configFile->string());
+    if (!load.ok()) {
+        std::cerr << "pravix: " << load.error << "\n";
+        return false;
+    }
+    for (const auto& warning : load.warnings) {
+        std::cerr << "pravix: " << options.configFile->string() << ": " << warning << "\n";
+    }
+    setAppConfig(std::move(load.config));
+    return true;
+}
+
+int runApp(int argc, char** argv, const LaunchOptions& options, std::function<int()> runLoop) {
 
     platform::foundation::Bundle::configureMain(options.bundleIdentifier, options.resourcesDirectory);
     for (const auto& warning : startupWarnings(options)) {

@@ -162,8 +162,9 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     // Under Xvfb there is no session bus, so no accessibility bus: the bridge stays off in GTK and
     // in the web processes (an empty bus address), as scripts/run.sh does.
-    app_ = ChildProcess::start(arguments, {{"GTK_A11Y", "none"}, {"WEBKIT_A11Y_BUS_ADDRESS", ""}},
-                               temp_.path() / "app.err", problem_);
+    std::map<std::string, std::string> environment = {{"GTK_A11Y", "none"}, {"WEBKIT_A11Y_BUS_ADDRESS", ""}};
+    environment.insert(appEnvironment_.begin(), appEnvironment_.end());
+    app_ = ChildProcess::start(arguments, environment, temp_.path() / "app.err", problem_);
     return app_ != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ public:
     // Sets one key of the app's configuration over what the stand-in wrote.
     void setConfig(const std::string& key, const nlohmann::json& value);
 
+    // Sets a variable of the app's environment (for the next launch).
+    void setAppEnvironment(const std::string& name, const std::string& value) { appEnvironment_[name] = value; }
     // Starts the app; false when it cannot be started.
     bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
     // Stops the app (and leaves the endpoint stand-in running).
@@ -100,6 +103,7 @@ private:
     std::uint16_t port_ = 0;
     std::string problem_;
     nlohmann::json configOverrides_ = nlohmann::json::object();
+    std::map<std::string, std::string> appEnvironment_;
 };
 
 // Percent-decoding as the pages' encodeURIComponent needs it (UTF-8 bytes kept as they are).

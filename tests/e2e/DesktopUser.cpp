@@ -130,6 +130,10 @@ void DesktopUser::key(const std::string& name) {
     xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "key", name});
 }
 
+void DesktopUser::type(const std::string& text) {
+    xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "type", "--delay", "30", text});
+}
+
 void DesktopUser::resize(int width, int height) {
     xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }

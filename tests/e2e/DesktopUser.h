@@ -62,6 +62,8 @@ public:
     void drag(int fromX, int fromY, int toX, int toY);
     // A key by its X name ("Escape"), with the pointer over the window so that it has the focus.
     void key(const std::string& name);
+    // Types `text` on the keyboard, into whatever has the focus.
+    void type(const std::string& text);
     void resize(int width, int height);
 
     WindowPicture picture() const;

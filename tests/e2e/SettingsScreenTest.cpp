@@ -99,5 +99,39 @@ TEST_F(SettingsScreen, OpensFromThePageItsPrivacyRowShowsTheLegalPageAndEscapeCl
     EXPECT_FALSE(settingsShown(shown)) << "the settings list is still there";
 }
 
+// Where the first row's icon backing starts, from the left: the list's margin shows in it.
+int firstIconLeft(const WindowPicture& picture) {
+    for (int x = 0; x < firstIconX + 16; ++x) {
+        if (isDark(picture.at(x, firstIconY))) return x;
+    }
+    return -1;
+}
+
+// The list is laid out for the window's screen from the start: a resize there and back leaves
+// its margins as they were.
+TEST_F(SettingsScreen, AResizeThereAndBackKeepsTheListsMargins) {
+    session.seedFirstRunAnswers("com.dovrel.tessaly");
+    session.setPlan({{"anime-pixmo-prompt", json::array({{{"click", "settings"}}})}});
+    open("com.dovrel.tessaly");
+    ASSERT_TRUE(session.waitForLine("/settings")) << session.transcript();
+    const WindowPicture before = user.waitForPicture(settingsShown);
+    ASSERT_TRUE(settingsShown(before)) << session.transcript();
+    const int width = before.width();
+    const int height = before.height();
+    const int left = firstIconLeft(before);
+    ASSERT_GT(left, 0);
+    keep(before, "before");
+
+    user.resize(width + 60, height + 40);
+    user.waitForPicture([&](const WindowPicture& p) { return p.width() == width + 60 && settingsShown(p); });
+    user.resize(width, height);
+    const WindowPicture after = user.waitForPicture([&](const WindowPicture& p) {
+        return p.width() == width && p.height() == height && settingsShown(p) && firstIconLeft(p) == left;
+    });
+    keep(after, "after");
+    ASSERT_EQ(after.width(), width);
+    EXPECT_EQ(firstIconLeft(after), left) << "the list's margin changed with the resize";
+}
+
 }  // namespace
 }  // namespace pravix::e2e

@@ -4,6 +4,7 @@
 #include "Platform/Firebase/Firestore.h"
 #include "Platform/Firebase/SqliteDocumentStore.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "tests/e2e/DesktopUser.h"
 #include "tests/e2e/E2eTest.h"
 
 namespace pravix::e2e {
@@ -84,6 +85,65 @@ TEST_F(SignUp, AppleClicksTheLaunchButtonOnceAndTheNextPageQueryCarriesTheUserId
     const std::string search = loaded->detail.value("search", "");
     EXPECT_NE(search.find("uid=" + appleId), std::string::npos) << search;
 }
+
+}  // namespace
+}  // namespace pravix::e2e
+
+namespace pravix::e2e {
+namespace {
+
+// Without the switch that lets the app follow the sign-in page itself: the page opens in the sign-in
+// window (no browser here), and a person types who they are and approves, as on the provider's page.
+struct ProviderCase {
+    const char* name;
+    const char* button;  // the onboarding page's sign-up button
+    const char* title;   // the sign-in window's title
+    const char* idKey;   // where the app keeps the provider's user id
+};
+
+void PrintTo(const ProviderCase& c, std::ostream* out) { *out << c.name; }
+
+const ProviderCase providerCases[] = {
+    {"Apple", "appleSignup", "Sign in with Apple", "appleUserId"},
+    {"Google", "googleSignup", "Sign in with Google", "googleUserId"},
+};
+
+class SignUpWindow : public ::testing::TestWithParam<ProviderCase> {
+protected:
+    AppSession session;
+};
+
+TEST_P(SignUpWindow, APersonTypesANameAndAnEmailAndApproves) {
+    const ProviderCase& want = GetParam();
+    ASSERT_TRUE(session.startEndpoints()) << session.problem();
+    session.seedFirstRunAnswers(variant, /*onboardingToo=*/false);
+    session.setPlan({{"onboarding", json::array({{{"click", want.button}}})}});
+    ASSERT_TRUE(session.launch(variant)) << session.problem();
+
+    DesktopUser person;
+    ASSERT_TRUE(person.findWindow(want.title)) << "no sign-in window\n" << session.transcript();
+    // The heading, then the first field after it: the name, the e-mail; Return approves.
+    person.click(60, 40);
+    person.key("Tab");
+    person.type("Grace Hopper");
+    person.key("Tab");
+    person.type("grace@example.org");
+    const WindowPicture filled = person.picture();
+    filled.save(DesktopUser::picturesFolder() / (std::string("SignUpWindow.") + want.name + "-filled.png"));
+    person.key("Return");
+
+    ASSERT_TRUE(session.waitForLine(written, 0, patience)) << session.transcript();
+    session.stopApp();
+    platform::foundation::UserDefaults defaults(session.dataDirectory(), variant);
+    EXPECT_FALSE(defaults.stringForKey(want.idKey).value_or("").empty()) << session.transcript();
+    platform::firebase::SqliteDocumentStore store(platform::firebase::Firestore::embeddedFile(session.dataDirectory()));
+    const auto document = store.read({std::string("apps/") + variant + "/users", "grace@example.org"}).data;
+    ASSERT_TRUE(document) << session.transcript();
+    EXPECT_EQ(document->at("userEmail"), platform::foundation::PropertyList("grace@example.org"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, SignUpWindow, ::testing::ValuesIn(providerCases),
+                         [](const ::testing::TestParamInfo<ProviderCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace pravix::e2e

@@ -65,6 +65,40 @@ start 2 --data-dir "$temp/file" --config "$temp/config.json"
 told "the data folder $temp/file is not a folder"
 [ ! -s "$temp/stdout" ] || fail "something on standard output"
 
+# A start that fails leaves nothing behind and says why.
+case="a configuration that is a folder"
+mkdir -p "$temp/config-folder"
+start 2 --data-dir "$temp/fresh" --config "$temp/config-folder"
+told "$temp/config-folder is a folder, not a configuration file"
+[ ! -e "$temp/fresh" ] || fail "the failed start made the data folder"
+
+case="a configuration that cannot be read"
+start 2 --data-dir "$temp/fresh" --config "$temp/missing.json"
+told "cannot read $temp/missing.json: No such file or directory"
+[ ! -e "$temp/fresh" ] || fail "the failed start made the data folder"
+
+# The screenshot needs the window and a place to go: both are checked before anything starts
+# (no display is needed to be told).
+shot() {
+  local expected=$1 status=0
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$app" --data-dir "$temp/shot-data" --config "$temp/config.json" "$@" \
+    >"$temp/stdout" 2>"$temp/stderr" || status=$?
+  [ "$status" -eq "$expected" ] || fail "exit status $status, not $expected"
+  [ ! -e "$temp/shot-data" ] || fail "the failed start made the data folder"
+}
+case="a screenshot with --headless"
+shot 2 --headless --screenshot "$temp/shot.png"
+told "--screenshot needs the desktop window; it cannot be used with --headless"
+
+case="a screenshot below a file"
+shot 2 --screenshot "$temp/file/shot.png"
+told "the screenshot $temp/file/shot.png cannot be written: $temp/file is not a folder"
+
+case="a screenshot that names a folder"
+shot 2 --screenshot "$temp"
+told "the screenshot $temp is a folder, not a file"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures" >&2
   exit 1

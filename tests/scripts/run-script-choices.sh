@@ -24,6 +24,7 @@ cat >"$build/Desktop/pravix" <<'STUB'
 STUB
 cat >"$build/tools/pravix-endpoints" <<'STUB'
 #!/usr/bin/env bash
+echo started >"$STUB_RECORD.endpoints"
 while [ $# -gt 0 ]; do
   if [ "$1" = --write-config ]; then echo '{}' >"$2"; fi
   shift
@@ -45,7 +46,7 @@ record=$temp/record
 run() {
   local display=$1
   shift
-  rm -f "$record"
+  rm -f "$record" "$record.endpoints"
   (cd "$temp/caller" &&
     env -u WAYLAND_DISPLAY -u GTK_A11Y -u WEBKIT_A11Y_BUS_ADDRESS DISPLAY="$display" PATH="$temp/bin:$PATH" PRAVIX_BUILD_DIR="$build" \
       PRAVIX_ENDPOINTS_PORT=0 STUB_RECORD="$record" "$source_dir/scripts/run.sh" "$@" >/dev/null 2>"$temp/stderr")
@@ -112,10 +113,44 @@ lacks "--data-dir"
 lacks "--set-default"
 lacks "--screenshot"
 
+case="no display, a headless run"
+run "" --headless
+has "xvfb=no"
+has "arg=--headless"
+lacks "--screenshot"
+fresh_and_answered
+
+case="your own configuration"
+run ":99" --config mine.json
+has "arg=mine.json"
+if ! grep -qF "your --config replaces the stand-in's configuration" "$temp/stderr"; then
+  echo "FAIL ($case): run.sh does not say that the stand-in's configuration is replaced" >&2
+  failures=$((failures + 1))
+fi
+
+# Help comes at once: the app's own help, and nothing started or installed for it.
 case="help"
 run "" --help
 has "arg=--help"
 lacks "--data-dir"
+lacks "--config"
+if [ -e "$record.endpoints" ]; then
+  echo "FAIL ($case): the endpoint stand-in was started for --help" >&2
+  failures=$((failures + 1))
+fi
+help_text=$(cd "$temp/caller" && env -u DISPLAY PRAVIX_BUILD_DIR="$build" STUB_RECORD="$record" \
+  "$source_dir/scripts/run.sh" -h 2>/dev/null)
+if ! grep -qF "scripts/run.sh [pravix options...]" <<<"$help_text"; then
+  echo "FAIL ($case): run.sh -h does not print its usage" >&2
+  failures=$((failures + 1))
+fi
+# Without a build, help still comes at once, from run.sh alone.
+help_text=$(cd "$temp/caller" && env -u DISPLAY PRAVIX_BUILD_DIR="$temp/no-build" STUB_RECORD="$record" \
+  "$source_dir/scripts/run.sh" --help 2>/dev/null) || true
+if ! grep -qF "run scripts/run.sh once to build it" <<<"$help_text"; then
+  echo "FAIL ($case): run.sh --help with no build says nothing of the app's options" >&2
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures" >&2

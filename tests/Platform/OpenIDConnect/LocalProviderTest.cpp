@@ -63,6 +63,23 @@ TEST(LocalProviderTest, ACodeIsExchangedOnceAndOnlyWithItsVerifierClientAndRedir
     }
 }
 
+// One account is one user on every port the stand-in happens to serve from; providers and
+// accounts still tell users apart.
+TEST(LocalProviderTest, AnAccountKeepsItsUserIdOnEveryPort) {
+    const ProviderUser ada{"", "Ada", "ada@example.org", "", ""};
+    const ProviderUser grace{"", "Grace", "grace@example.org", "", ""};
+    for (const ProviderStyle style : {ProviderStyle::google, ProviderStyle::apple}) {
+        const std::string path = style == ProviderStyle::google ? "/oidc/google" : "/oidc/apple";
+        OpenIDProvider first(style, "http://127.0.0.1:47311" + path, "client");
+        OpenIDProvider second(style, "http://127.0.0.1:52000" + path, "client", first);
+        EXPECT_EQ(first.subjectFor(ada), second.subjectFor(ada)) << path;
+        EXPECT_NE(first.subjectFor(ada), first.subjectFor(grace)) << path;
+    }
+    OpenIDProvider google(ProviderStyle::google, "http://127.0.0.1:47311/oidc/google", "client");
+    OpenIDProvider other(ProviderStyle::google, "http://127.0.0.1:47311/oidc/other", "client", google);
+    EXPECT_NE(google.subjectFor(ada), other.subjectFor(ada)) << "another provider, another id";
+}
+
 TEST(LocalProviderTest, RedirectsGoOnlyToLoopbackAddresses) {
     OpenIDProvider provider(ProviderStyle::apple, "http://127.0.0.1:5555/oidc/apple", "client");
     provider.approveAutomatically({"", "Ada", "ada@example.org", "", ""});

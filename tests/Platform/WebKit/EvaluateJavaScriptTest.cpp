@@ -1,5 +1,10 @@
 #include "WebKitTestSupport.h"
 
+#include <functional>
+
+#include "Platform/WebKit/WKScriptMessageHandler.h"
+#include "Platform/WebKit/WKUserContentController.h"
+
 namespace platform::webkit::test {
 namespace {
 
@@ -73,7 +78,9 @@ TEST_F(EvaluateJavaScriptTest, EveryScriptIsRecordedInOrderWithOrWithoutCompleti
     webView->evaluateJavaScript("loadPage(false, false)", [](auto, auto) {});
     EXPECT_EQ(engine().evaluatedScripts(),
         (std::vector<std::string>{"reloadPage()", "unknown()", "loadPage(false, false)"}));
-    EXPECT_EQ(drain(), 3u);
+    // The page runs each script in a step of its own; the one with a completion hands its outcome
+    // back in one more.
+    EXPECT_EQ(drain(), 4u);
 }
 
 TEST_F(EvaluateJavaScriptTest, ALongRunKeepsTheLatestScriptsOnly)
@@ -136,6 +143,63 @@ TEST_F(EvaluateJavaScriptTest, AWebViewThatGoesAwayStillCompletesWithAnError)
     ASSERT_TRUE(completion.called);
     ASSERT_TRUE(completion.error.has_value());
     EXPECT_EQ(completion.error->code, WKErrorCode::webViewInvalidated);
+}
+
+}  // namespace
+}  // namespace platform::webkit::test
+
+namespace platform::webkit::test {
+namespace {
+
+// A page that has run a script and then acts (navigates, posts a message, finishes a load) never
+// gets that act to the app before the script's completion: the app's state after the completion
+// is the one the page's next command must meet. Each case: the script runs, its outcome is on its
+// way, and the page acts before the main queue has handed the outcome over.
+TEST_F(EvaluateJavaScriptTest, ACompletionIsNeverOvertakenByALaterEventOfThePage)
+{
+    class OrderRecorder : public WKScriptMessageHandler {
+    public:
+        explicit OrderRecorder(std::vector<std::string>& order) : order_(order) {}
+        void userContentControllerDidReceiveScriptMessage(WKUserContentController&, const WKScriptMessage&) override
+        {
+            order_.push_back("message");
+        }
+
+    private:
+        std::vector<std::string>& order_;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(HeadlessWebEngine&)> act;
+        std::string event;
+    };
+    std::vector<std::string> order;
+    auto recorder = std::make_shared<OrderRecorder>(order);
+    webView->configuration().userContentController().addScriptMessageHandler(recorder, "report");
+    const platform::foundation::URL command = url("https://bridge.example/load-home");
+    const std::vector<Case> cases = {
+        {"navigation", [&](HeadlessWebEngine& page) { page.simulateNavigation(command); }, "navigation"},
+        {"message", [](HeadlessWebEngine& page) { page.simulateScriptMessage("report", ScriptValue(1)); }, "message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        order.clear();
+        delegate->actions.clear();
+        delegate->mode = RecordingDelegate::Mode::cancel;
+        // The page runs the script when the queue reaches it; the test's block comes next, while
+        // the outcome is still on its way.
+        webView->evaluateJavaScript("loadPage(true, true, true)", [&](auto, auto) { order.push_back("completion"); });
+        platform::dispatch::MainQueue::shared().async([&] {
+            const auto before = delegate->actions.size();
+            c.act(engine());
+            if (delegate->actions.size() > before) {
+                order.push_back("navigation");
+            }
+        });
+        drain();
+        EXPECT_EQ(order, (std::vector<std::string>{"completion", c.event}));
+    }
+
 }
 
 }  // namespace

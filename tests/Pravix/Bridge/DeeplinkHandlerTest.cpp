@@ -266,6 +266,25 @@ TEST_F(DeeplinkHandlerTest, TheFirstLoadAfterLaunchCarriesTrueAndLaterOnesFalse)
                                         "loadPage(true, true, false)"}));
 }
 
+// The page sends "/load-home" again once it has run the first call, before the app has been handed
+// that call's outcome: the second call still sees the flag the first one's completion cleared.
+TEST_F(DeeplinkHandlerTest, ALoadHomeSentAfterThePageRanTheFirstCallMeetsTheClearedFlag) {
+    auto home = shownScreen<HomeWVC>(appPage());
+    // The page's navigations reach the screen, as they do in the app.
+    home->webView.lock()->setNavigationDelegate(home);
+    auto& page = engine(home->webView.lock());
+    page.definePageFunction("loadPage");
+    refreshFlag = true;
+    const auto command = url(bridgeURL("/load-home"));
+    page.simulateNavigation(command);
+    // Queued after the page's run of the first call, while its outcome is on its way.
+    platform::dispatch::MainQueue::shared().async([&page, command] { page.simulateNavigation(command); });
+    drain();
+    EXPECT_EQ(page.evaluatedScripts(),
+              (std::vector<std::string>{"loadPage(true, true, true)", "loadPage(true, true, false)"}));
+    EXPECT_FALSE(refreshFlag);
+}
+
 TEST_F(DeeplinkHandlerTest, GiveTokenHandsTheTokenOnlyOnceItHasArrived) {
     platform::foundation::Device::current().setIdentifierForVendor("01234567-89AB-CDEF-0123-456789ABCDEF");
     auto home = shownScreen<HomeWVC>(appPage());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/Variants.h"
@@ -127,6 +130,34 @@ TEST(AppConfig, UnusableFilesAreErrors) {
     const auto load = pravix::loadAppConfigFile(path);
     ASSERT_TRUE(load.ok());
     EXPECT_EQ(load.config.signUpHost, "signup.example");
+}
+
+}  // namespace
+
+namespace {
+
+// Each file that cannot be used says why, in words about the file rather than about its contents.
+TEST(AppConfig, AFileThatCannotBeUsedSaysWhy) {
+    pravix::test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder.json");
+    std::ofstream(dir.path() / "broken.json") << "{";
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", (dir.path() / "folder.json").string(), "folder.json is a folder, not a configuration file"},
+        {"a missing file", (dir.path() / "missing.json").string(),
+         "cannot read " + (dir.path() / "missing.json").string() + ": No such file or directory"},
+        {"a file below a file", (dir.path() / "broken.json" / "x.json").string(), ": Not a directory"},
+        {"broken JSON", (dir.path() / "broken.json").string(), "broken.json: the configuration is not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        const auto load = pravix::loadAppConfigFile(c.path);
+        EXPECT_FALSE(load.ok()) << c.name;
+        EXPECT_NE(load.error.find(c.said), std::string::npos) << c.name << ": " << load.error;
+    }
 }
 
 }  // namespace
