@@ -84,6 +84,7 @@ DesktopHost::~DesktopHost()
 
 bool DesktopHost::openDisplay()
 {
+    gtkcompat::preferCpuRenderingInWebProcesses();
     return gtk_init_check() != FALSE;
 }
 

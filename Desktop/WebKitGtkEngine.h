@@ -50,6 +50,8 @@ namespace pravix::desktop {
 //    queue, never inside the call;
 //  - a load that fails reports didFail (and never didFinish); one that a newer navigation
 //    replaced, or that the policy stopped, reports nothing, as the headless engine does;
+//  - a page whose web process ends (a crash, WebKit's own watchdog) is loaded again by itself,
+//    with one console line;
 //  - page alerts, confirms, prompts and new windows are answered silently (the app's UI delegate
 //    implements none of them).
 // The engine mirrors its configuration's content controller (handler names, user scripts) into a
@@ -102,6 +104,8 @@ private:
     void loadFinished();
     void loadFailed(const std::string& uri, bool ignorable, const std::string& message);
     void scriptMessage(const std::string& name, std::optional<platform::webkit::ScriptValue> body);
+    // `how` the web process went ("crashed", ...).
+    void webProcessEnded(const std::string& how);
 
     platform::webkit::WebEngineHost& host_;
     platform::webkit::WKUserContentController* controller_ = nullptr;
