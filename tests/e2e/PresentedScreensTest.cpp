@@ -133,6 +133,35 @@ TEST_F(GridSheet, EscapeAndADownwardDragCloseIt) {
     EXPECT_FALSE(sheetShown(shown));
 }
 
+// As a finger on the phone: a drag on the grid moves its content, and a pull down closes the sheet
+// only once the grid is at its top (a drag that reaches the top goes on as a pull).
+TEST_F(GridSheet, ADragScrollsAScrolledGridAndClosesTheSheetOnlyFromTheTop) {
+    openHome(30);
+    WindowPicture shown = openGrid();
+    ASSERT_TRUE(sheetShown(shown)) << session.transcript();
+    const int top = firstTileTop(shown, 60);
+
+    user.drag(195, 600, 195, 267);
+    shown = user.waitForPicture([&](const WindowPicture& p) { return firstTileTop(p, 60) != top; });
+    keep(shown, "dragged-up");
+    ASSERT_TRUE(sheetShown(shown));
+    const int scrolled = firstTileTop(shown, 60);
+    ASSERT_NE(scrolled, top) << "the grid did not follow the upward drag";
+
+    // Down by less than the grid has scrolled: the grid moves back, the sheet stays.
+    user.drag(195, 267, 195, 444);
+    shown = user.waitForPicture([&](const WindowPicture& p) { return !sheetShown(p) || firstTileTop(p, 60) != scrolled; });
+    keep(shown, "dragged-down");
+    EXPECT_TRUE(sheetShown(shown)) << "a downward drag on a scrolled grid closed the sheet";
+    EXPECT_NE(firstTileTop(shown, 60), scrolled) << "the grid did not follow the downward drag";
+
+    // Down again, far: the grid reaches its top and the rest of the drag pulls the sheet away.
+    user.drag(195, 200, 195, 690);
+    shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
+    keep(shown, "pulled-from-the-top");
+    EXPECT_FALSE(sheetShown(shown)) << "a pull from the grid's top left the sheet open";
+}
+
 TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {
     session.seedFirstRunAnswers(variant);
     session.setPlan({{"anime-pixmo-prompt", json::array({{{"locate", json::array({"copy"})}}})}});
