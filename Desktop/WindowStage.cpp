@@ -539,8 +539,7 @@ void WindowStage::drag(CGPoint point)
     // no tap: what it began on hears no click.
     const bool moved = std::hypot(point.x - pressPoint_.x, point.y - pressPoint_.y) > kTapSlop;
     if (moved && !sheets_.isPulling() && dragList(point)) {
-        // The list took the movement; a pull of its sheet counts from here.
-        sheets_.restartPullAt(point);
+        // The list took the whole movement.
     } else if (!sheets_.dragged(point) && !(moved && view && isInsideScrollView(view))) {
         return;
     }
@@ -575,8 +574,13 @@ bool WindowStage::dragList(CGPoint point)
     if (dy > 0 && atItsTop(*list)) {
         return false;
     }
+    const double before = list->contentOffset().y;
     scrollContent(*list, -dx, -dy);
-    return true;
+    // What the list could not take of a move down (one motion may carry it past the top, on a
+    // loaded machine a long way) pulls the sheet: the pull counts from where the top was reached.
+    const double rest = dy > 0 ? dy - (before - list->contentOffset().y) : 0;
+    sheets_.restartPullAt(CGPoint{point.x, point.y - rest});
+    return rest < 0.5;
 }
 
 bool WindowStage::escape()

@@ -81,8 +81,8 @@ private:
     bool childIsLive(const Child& child) const;
     void ensureTicking();
     void resizeModel(int width, int height);
-    // Scrolls the list under the press with the pointer; false when the movement is not the list's
-    // (no list, or a pull down from its top).
+    // Scrolls the list under the press with the pointer; false when the movement, or what is left of
+    // it past the list's top, is not the list's (no list, or a pull down from its top).
     bool dragList(platform::uikit::CGPoint point);
 
     std::shared_ptr<platform::uikit::UIWindow> window_;

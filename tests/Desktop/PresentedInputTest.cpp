@@ -168,14 +168,29 @@ TEST_F(PresentedInputTest, ADragOverAScrolledListScrollsItAndPullsTheSheetOnlyFr
     EXPECT_EQ(list->contentOffset().y, 60);
     EXPECT_EQ(sheet->view()->frame().minY(), top);
 
-    // Down past the list's top: the rest of the drag pulls the sheet, which then closes.
+    // Past the top in one motion (a loaded machine sends one for many): the list takes what it can
+    // and the rest pulls the sheet; released short of closing, the sheet goes back.
     ASSERT_TRUE(stage.press(CGPoint{100, 20}, 1));
-    stage.drag(CGPoint{100, 80});
+    stage.drag(CGPoint{100, 100});
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_EQ(sheet->view()->frame().minY(), top + 20);
+    stage.endDrag(CGPoint{100, 100});
+    drain();
+    EXPECT_EQ(sheet->view()->frame().minY(), top);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+
+    // Down to the list's top, then on: the rest of the drag pulls the sheet, which then closes.
+    ASSERT_TRUE(stage.press(CGPoint{100, 150}, 1));
+    stage.drag(CGPoint{100, 110});
+    stage.endDrag(CGPoint{100, 110});
+    ASSERT_EQ(list->contentOffset().y, 40);
+    ASSERT_TRUE(stage.press(CGPoint{100, 20}, 1));
+    stage.drag(CGPoint{100, 60});
     EXPECT_EQ(list->contentOffset().y, 0);
     EXPECT_EQ(sheet->view()->frame().minY(), top);
     stage.drag(CGPoint{100, 120});
     EXPECT_EQ(list->contentOffset().y, 0);
-    EXPECT_EQ(sheet->view()->frame().minY(), top + 40) << "pulled from where the list reached its top";
+    EXPECT_EQ(sheet->view()->frame().minY(), top + 60) << "pulled from where the list reached its top";
     stage.drag(CGPoint{100, 180});
     stage.endDrag(CGPoint{100, 180});
     drain();

@@ -17,9 +17,11 @@ const std::string variant = "com.dovrel.nivomar";
 constexpr int windowWidth = 390;
 int mirrored(int x) { return windowWidth - x; }
 
-// The language screen: rows of 56 points below its title, the radio circle 36 points from the
-// leading edge, the confirm button at the foot (centred, so mirrored in place).
-constexpr int listTop = 116;
+// The language screen, a sheet over the settings (10 points down): rows of 56 points below its
+// title, the radio circle 36 points from the leading edge, the confirm button at the foot (centred,
+// so mirrored in place).
+constexpr int sheetTop = 10;
+constexpr int listTop = sheetTop + 116;
 constexpr int rowHeight = 56;
 constexpr int languageRows = 8;  // the stand-in's list: en es fr de ar iw zh-CN pt-BR
 constexpr int arabicRow = 4;
@@ -27,7 +29,7 @@ constexpr int englishRow = 0;
 constexpr int circleX = 36;
 constexpr int circleRadius = 12;
 constexpr int continueX = 195;
-constexpr int continueY = 784;
+constexpr int continueY = sheetTop + 784;
 int rowY(int row) { return listTop + row * rowHeight + rowHeight / 2; }
 
 // The settings sheet: its list 90 points down, rows of 62 points, the first row's dark icon
