@@ -33,6 +33,15 @@ void hairline(cairo_t* cr, double x, double y, double width)
     cairo_fill(cr);
 }
 
+// `rect` as a right-to-left view shows it inside `area`: mirrored across the area's middle.
+CGRect placed(const uikit::UIView& view, const CGRect& area, const CGRect& rect)
+{
+    if (!view.laysOutRightToLeft()) {
+        return rect;
+    }
+    return CGRect{area.minX() + area.maxX() - rect.maxX(), rect.minY(), rect.width(), rect.height()};
+}
+
 std::string barButtonTitle(const uikit::UIBarButtonItem& item)
 {
     if (item.title) {
@@ -74,8 +83,9 @@ void paintTabBar(PaintContext& context, uikit::UIView& view, const std::shared_p
     std::weak_ptr<uikit::UITabBarController> weakTabs = tabs;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         const auto& item = controllers[i]->tabBarItem();
-        const CGRect slot{bar.minX() + itemWidth * static_cast<double>(i), bar.minY(), itemWidth,
-            uikit::UITabBarController::tabBarHeight};
+        // The first tab at the leading edge: the right one in a right-to-left screen.
+        const CGRect slot = placed(view, bar, CGRect{bar.minX() + itemWidth * static_cast<double>(i), bar.minY(),
+            itemWidth, uikit::UITabBarController::tabBarHeight});
         const bool selected = i == tabs->selectedIndex();
         const Color tint = selected ? uikit::UIColor::systemBlue() : kInactive;
         std::optional<uikit::UIImage> image;
@@ -128,11 +138,13 @@ void paintNavigationBar(PaintContext& context, uikit::UIView& view,
     TextPainter::draw(cr, title, bar.insetBy(90, 0),
         TextStyle{uikit::UIFont::boldSystemFont(17), uikit::UIColor::label(), uikit::NSTextAlignment::Center, 1, true});
 
+    // The bar's leading and trailing buttons trade sides in a right-to-left screen.
+    const bool mirrored = view.laysOutRightToLeft();
     const TextStyle buttonStyle{uikit::UIFont::systemFont(17), uikit::UIColor::systemBlue(),
-        uikit::NSTextAlignment::Left, 1, true};
+        mirrored ? uikit::NSTextAlignment::Right : uikit::NSTextAlignment::Left, 1, true};
     std::weak_ptr<uikit::UINavigationController> weakNavigation = navigation;
     if (item.leftBarButtonItem) {
-        const CGRect box{bar.minX() + 8, bar.minY(), 90, bar.height()};
+        const CGRect box = placed(view, bar, CGRect{bar.minX() + 8, bar.minY(), 90, bar.height()});
         TextPainter::draw(cr, barButtonTitle(*item.leftBarButtonItem), box, buttonStyle);
         context.addHotSpot(box, owner, [button = item.leftBarButtonItem] {
             if (button->action) {
@@ -140,8 +152,8 @@ void paintNavigationBar(PaintContext& context, uikit::UIView& view,
             }
         });
     } else if (navigation->viewControllers().size() > 1) {
-        const CGRect box{bar.minX() + 8, bar.minY(), 90, bar.height()};
-        TextPainter::draw(cr, "\u2039 Back", box, buttonStyle);
+        const CGRect box = placed(view, bar, CGRect{bar.minX() + 8, bar.minY(), 90, bar.height()});
+        TextPainter::draw(cr, mirrored ? "Back \u203A" : "\u2039 Back", box, buttonStyle);
         context.addHotSpot(box, owner, [weakNavigation] {
             if (auto strong = weakNavigation.lock()) {
                 strong->popViewController(true);
@@ -149,9 +161,9 @@ void paintNavigationBar(PaintContext& context, uikit::UIView& view,
         });
     }
     if (item.rightBarButtonItem) {
-        const CGRect box{bar.maxX() - 98, bar.minY(), 90, bar.height()};
+        const CGRect box = placed(view, bar, CGRect{bar.maxX() - 98, bar.minY(), 90, bar.height()});
         TextStyle right = buttonStyle;
-        right.alignment = uikit::NSTextAlignment::Right;
+        right.alignment = mirrored ? uikit::NSTextAlignment::Left : uikit::NSTextAlignment::Right;
         TextPainter::draw(cr, barButtonTitle(*item.rightBarButtonItem), box, right);
         context.addHotSpot(box, owner, [button = item.rightBarButtonItem] {
             if (button->action) {
@@ -176,9 +188,10 @@ void paintBrowserStandIn(PaintContext& context, uikit::UIView& view,
     cairo_fill(cr);
     hairline(cr, bounds.minX(), bar.maxY() - 0.5, bounds.width());
 
-    const CGRect done{bar.minX() + 8, bar.minY(), 80, bar.height()};
+    const CGRect done = placed(view, bar, CGRect{bar.minX() + 8, bar.minY(), 80, bar.height()});
     TextPainter::draw(cr, "Done", done,
-        TextStyle{uikit::UIFont::boldSystemFont(17), uikit::UIColor::systemBlue(), uikit::NSTextAlignment::Left, 1, true});
+        TextStyle{uikit::UIFont::boldSystemFont(17), uikit::UIColor::systemBlue(),
+            view.laysOutRightToLeft() ? uikit::NSTextAlignment::Right : uikit::NSTextAlignment::Left, 1, true});
     std::weak_ptr<platform::safariservices::SFSafariViewController> weakBrowser = browser;
     context.addHotSpot(done, std::static_pointer_cast<uikit::UIView>(view.shared_from_this()), [weakBrowser] {
         if (auto strong = weakBrowser.lock()) {
@@ -240,11 +253,13 @@ void paintAlert(PaintContext& context, uikit::UIView& view, const std::shared_pt
     std::weak_ptr<uikit::UIAlertController> weakAlert = alert;
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const double buttonWidth = sideBySide ? width / 2 : width;
-        const CGRect button{x + (sideBySide ? buttonWidth * static_cast<double>(i) : 0),
-            y + textHeight + (sideBySide ? 0 : buttonHeight * static_cast<double>(i)), buttonWidth, buttonHeight};
+        // Side by side, the first action is at the leading edge: the right one in a right-to-left screen.
+        const CGRect button = placed(view, box, CGRect{x + (sideBySide ? buttonWidth * static_cast<double>(i) : 0),
+            y + textHeight + (sideBySide ? 0 : buttonHeight * static_cast<double>(i)), buttonWidth, buttonHeight});
         hairline(cr, button.minX(), button.minY(), button.width());
         if (sideBySide && i == 1) {
-            cairo_rectangle(cr, button.minX(), button.minY(), 0.5, button.height());
+            cairo_rectangle(cr, view.laysOutRightToLeft() ? button.maxX() - 0.5 : button.minX(), button.minY(), 0.5,
+                button.height());
             cairodraw::setColor(cr, kHairline);
             cairo_fill(cr);
         }

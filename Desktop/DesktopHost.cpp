@@ -116,6 +116,7 @@ DesktopHost::~DesktopHost()
 
 bool DesktopHost::openDisplay()
 {
+    gtkcompat::preferCpuRenderingInWebProcesses();
     return gtk_init_check() != FALSE;
 }
 

@@ -22,7 +22,21 @@ WebKitWebView* newWebView(WebKitNetworkSession* session, WebKitUserContentManage
         "user-content-manager", manager, nullptr));
     // GtkWidgets start floating; the engine holds the view on its own, parented or not.
     g_object_ref_sink(object);
+    paintWithoutGpu(WEBKIT_WEB_VIEW(object));
     return WEBKIT_WEB_VIEW(object);
+}
+
+void paintWithoutGpu(WebKitWebView* webView)
+{
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(webView), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void preferCpuRenderingInWebProcesses()
+{
+    // Read by every web process WebKit starts, which inherit this environment. A value the user set
+    // is kept.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
 bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world)

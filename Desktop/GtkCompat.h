@@ -21,6 +21,12 @@ WebKitNetworkSession* newNetworkSession(const std::filesystem::path& dataDirecto
 // the returned (non-floating) reference.
 WebKitWebView* newWebView(WebKitNetworkSession* session, WebKitUserContentManager* manager);
 
+// Pages are painted by the CPU, without accelerated compositing: the GL drivers of machines without
+// a GPU (software GL under X) brought web processes down under load, and the app's pages need no
+// GPU. preferCpuRenderingInWebProcesses runs before the first web process starts.
+void paintWithoutGpu(WebKitWebView* webView);
+void preferCpuRenderingInWebProcesses();
+
 // Message handlers in the script world `world`, and the detailed signal their messages arrive on
 // (its handler takes the message body as a JSCValue).
 bool registerScriptMessageHandler(WebKitUserContentManager* manager, const std::string& name, const char* world);

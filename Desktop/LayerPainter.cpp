@@ -71,7 +71,7 @@ void paintShape(cairo_t* cr, const qc::CAShapeLayer& layer)
 
 }  // namespace
 
-void LayerPainter::paintShadow(cairo_t* cr, const qc::CALayer& layer)
+void LayerPainter::paintShadow(cairo_t* cr, const qc::CALayer& layer, const LayerOutline& outline)
 {
     const auto color = layer.shadowColor();
     if (!color || layer.shadowOpacity() <= 0) {
@@ -83,7 +83,7 @@ void LayerPainter::paintShadow(cairo_t* cr, const qc::CALayer& layer)
     if (layer.shadowPath()) {
         shape = *layer.shadowPath();
     } else if ((layer.backgroundColor() && layer.backgroundColor()->alpha > 0) || layer.borderWidth() > 0) {
-        shape = qc::CGPath::roundedRect(layer.bounds(), layer.cornerRadius());
+        shape = qc::CGPath::roundedRect(outline.bounds, outline.cornerRadius);
     } else {
         return;
     }
@@ -93,13 +93,13 @@ void LayerPainter::paintShadow(cairo_t* cr, const qc::CALayer& layer)
     cairo_restore(cr);
 }
 
-void LayerPainter::paintBackground(cairo_t* cr, const qc::CALayer& layer)
+void LayerPainter::paintBackground(cairo_t* cr, const qc::CALayer& layer, const LayerOutline& outline)
 {
     const auto color = layer.backgroundColor();
     if (!color || color->alpha <= 0) {
         return;
     }
-    cairodraw::roundedRect(cr, layer.bounds(), layer.cornerRadius());
+    cairodraw::roundedRect(cr, outline.bounds, outline.cornerRadius);
     cairodraw::setColor(cr, *color);
     cairo_fill(cr);
 }
@@ -113,7 +113,7 @@ void LayerPainter::paintContent(cairo_t* cr, const qc::CALayer& layer)
     }
 }
 
-void LayerPainter::paintBorder(cairo_t* cr, const qc::CALayer& layer)
+void LayerPainter::paintBorder(cairo_t* cr, const qc::CALayer& layer, const LayerOutline& outline)
 {
     const auto color = layer.borderColor();
     const double width = layer.borderWidth();
@@ -121,8 +121,8 @@ void LayerPainter::paintBorder(cairo_t* cr, const qc::CALayer& layer)
         return;
     }
     // The border lies inside the bounds, its outer edge following the rounded corners.
-    const qc::CGRect inner = layer.bounds().insetBy(width / 2, width / 2);
-    cairodraw::roundedRect(cr, inner, std::max(0.0, layer.cornerRadius() - width / 2));
+    const qc::CGRect inner = outline.bounds.insetBy(width / 2, width / 2);
+    cairodraw::roundedRect(cr, inner, std::max(0.0, outline.cornerRadius - width / 2));
     cairo_set_line_width(cr, width);
     cairodraw::setColor(cr, *color);
     cairo_stroke(cr);
@@ -157,9 +157,9 @@ void LayerPainter::endMask(cairo_t* cr, const qc::CALayer& layer)
     cairo_pattern_destroy(content);
 }
 
-void LayerPainter::clipToBounds(cairo_t* cr, const qc::CALayer& layer)
+void LayerPainter::clipToBounds(cairo_t* cr, const qc::CALayer&, const LayerOutline& outline)
 {
-    cairodraw::roundedRect(cr, layer.bounds(), layer.cornerRadius());
+    cairodraw::roundedRect(cr, outline.bounds, outline.cornerRadius);
     cairo_clip(cr);
 }
 

@@ -143,8 +143,19 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
         return;
     }
     // The window sits at the origin whatever its frame says: it is the whole drawing area.
-    const CGRect frame = &layer == pass.windowLayer ? CGRect{{0, 0}, layer.bounds().size} : layer.frame();
-    const CGRect bounds = layer.bounds();
+    CGRect frame = &layer == pass.windowLayer ? CGRect{{0, 0}, layer.bounds().size} : layer.frame();
+    LayerOutline outline = LayerOutline::of(layer);
+    if (const auto moving = view != nullptr && fades_ != nullptr ? fades_->displayedGeometry(*view) : std::nullopt) {
+        frame = moving->frame;
+        outline = LayerOutline{CGRect{layer.bounds().origin, moving->frame.size}, moving->cornerRadius};
+    }
+    // A right-to-left view shows its subviews mirrored (the model's hit test agrees).
+    if (&layer != pass.windowLayer && view != nullptr) {
+        if (const auto parent = view->superview()) {
+            frame = parent->placedSubviewFrame(frame);
+        }
+    }
+    const CGRect bounds = outline.bounds;
     const CGRect frameInWindow = frame.offsetBy(pass.offset.x, pass.offset.y);
 
     if (auto* webView = dynamic_cast<platform::webkit::WKWebView*>(view)) {
@@ -178,7 +189,7 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
             cairo_push_group(cr);
         }
         if (pass.painting()) {
-            LayerPainter::paintShadow(cr, layer);
+            LayerPainter::paintShadow(cr, layer, outline);
         }
     }
     const bool masked = cr != nullptr && LayerPainter::beginMask(cr, layer);
@@ -187,7 +198,7 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
     }
     if (pass.painting()) {
         pass.context->origin = pass.offset;
-        LayerPainter::paintBackground(cr, layer);
+        LayerPainter::paintBackground(cr, layer, outline);
         LayerPainter::paintContent(cr, layer);
         if (view != nullptr) {
             ViewContentPainter::paint(*pass.context, *view);
@@ -197,7 +208,7 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
     if (layer.masksToBounds()) {
         if (cr != nullptr) {
             cairo_save(cr);
-            LayerPainter::clipToBounds(cr, layer);
+            LayerPainter::clipToBounds(cr, layer, outline);
         }
         pass.clip = intersection(pass.clip, bounds.offsetBy(pass.offset.x, pass.offset.y));
     }
@@ -214,7 +225,7 @@ void ModelPainter::walk(Pass& pass, const qc::CALayer& layer, bool isWindowChild
         if (view != nullptr) {
             ChromePainter::paintOverContent(*pass.context, *view, controller);
         }
-        LayerPainter::paintBorder(cr, layer);
+        LayerPainter::paintBorder(cr, layer, outline);
     }
     if (masked) {
         LayerPainter::endMask(cr, layer);

@@ -13,7 +13,8 @@ namespace pravix::desktop {
 // drags). While the drag lasts the sheet follows the pointer down; released far enough down it
 // closes through the presentation's own gesture (so its delegate and the screens' callbacks are
 // told), otherwise it goes back. Full-screen presentations, alerts and toasts are never closed
-// this way, nor a sheet that is modal in presentation. Main thread only.
+// this way, nor a sheet that is modal in presentation. A drag over a list in the sheet scrolls
+// the list while it is not at its top; only from the top does pulling down move the sheet. Main thread only.
 class SheetDismissal {
 public:
     // Past this many points down, a press becomes a pull.
@@ -33,6 +34,13 @@ public:
     // The pointer, still pressed, is at `point`. True while the press pulls a sheet: it is no
     // longer a click.
     bool dragged(platform::uikit::CGPoint point);
+    // The content under the press (a list) moved with it up to `point`: a pull starts from here.
+    void restartPullAt(platform::uikit::CGPoint point)
+    {
+        if (!pulling_) {
+            start_ = point;
+        }
+    }
     // The press ended at `point`. True when it was a pull (the sheet closes or goes back).
     bool released(platform::uikit::CGPoint point);
     // The press was taken away: the sheet goes back.

@@ -1,5 +1,7 @@
 #include "Desktop/SignInBrowser.h"
 
+#include "Desktop/GtkCompat.h"
+
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -92,6 +94,7 @@ void openOwnWindow(const std::shared_ptr<ShownPage>& shown, GtkWindow* parent,
     g_signal_connect(window, "destroy", G_CALLBACK(destroyed), nullptr);
     WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr));
+    gtkcompat::paintWithoutGpu(WEBKIT_WEB_VIEW(view));
     g_object_unref(session);  // the view holds it
     g_signal_connect(view, "load-changed", G_CALLBACK(loadChanged), window);
     g_signal_connect(view, "notify::title", G_CALLBACK(titleChanged), window);

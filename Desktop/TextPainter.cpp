@@ -40,6 +40,12 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const TextStyle& s
     case uikit::NSTextAlignment::Left:
     case uikit::NSTextAlignment::Natural:
         pango_layout_set_auto_dir(layout, TRUE);
+        if (style.rightToLeft && style.alignment == uikit::NSTextAlignment::Natural) {
+            // Pango reads left and right from the paragraph's own direction (its first strong
+            // letter): text written right to left is already set from the right edge.
+            const bool textRightToLeft = pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL;
+            pango_layout_set_alignment(layout, textRightToLeft ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT);
+        }
         break;
     }
     return layout;

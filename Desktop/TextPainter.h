@@ -16,6 +16,8 @@ struct TextStyle {
     platform::uikit::NSTextAlignment alignment = platform::uikit::NSTextAlignment::Natural;
     int maxLines = 1;  // 0: as many as fit
     bool centreVertically = true;
+    // Set in a view that lays out right to left: natural alignment is the right edge there.
+    bool rightToLeft = false;
 };
 
 // Text with pango: the model's fonts become pango descriptions (the "System" family is the

@@ -33,6 +33,7 @@ void paintLabel(PaintContext& context, const uikit::UILabel& label)
         return;
     }
     TextStyle style{label.font(), label.textColor(), label.textAlignment(), label.numberOfLines(), true};
+    style.rightToLeft = label.laysOutRightToLeft();
     TextPainter::draw(context.cr, *text, label.bounds(), style);
 }
 

@@ -318,11 +318,13 @@ struct WebKitGtkEngine::Signals {
         return TRUE;  // handled: alerts close at once, confirms answer no, prompts answer nothing
     }
 
-    static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer)
+    static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self)
     {
-        const char* uri = webkit_web_view_get_uri(view);
-        std::cerr << "pravix: the web process of " << (uri != nullptr ? uri : "a blank page")
-                  << (reason == WEBKIT_WEB_PROCESS_CRASHED ? " crashed" : " was terminated") << "\n";
+        auto* engine = static_cast<WebKitGtkEngine*>(self);
+        const char* how = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                 : "was ended";
+        guarded("web process end", [&] { engine->webProcessEnded(how); });
     }
 
     static void evaluated(GObject* source, GAsyncResult* result, gpointer data)
@@ -680,6 +682,28 @@ void WebKitGtkEngine::loadFailed(const std::string& uri, bool ignorable, const s
     webkit::WKNavigation navigation =
         loading_.value_or(webkit::WKNavigation{nextNavigation_++, webkit::URLRequest(urlOf(uri.c_str()))});
     host_.didFailNavigation(navigation, webkit::WKError{webkit::WKErrorCode::navigationFailed, message});
+}
+
+void WebKitGtkEngine::webProcessEnded(const std::string& how)
+{
+    // The view shows nothing from now on, and a screen that shows a page has no other way back to
+    // it (the first-run pages have no close control): the page is loaded again, as at its first
+    // load, in a new web process. Whatever that page had going is gone with the old process.
+    const std::optional<URL> page = currentURL();
+    platform::foundation::Console::print("the web process of " + (page ? page->absoluteString() : "a blank page")
+        + " " + how + (page ? "; loading the page again" : ""));
+    loading_.reset();
+    if (!page) {
+        return;
+    }
+    // Not from inside WebKit's own notice of the end.
+    MainQueue::shared().async([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) {
+            return;
+        }
+        applyPreferences();
+        webkit_web_view_reload(view_);
+    });
 }
 
 void WebKitGtkEngine::scriptMessage(const std::string& name, const webkit::WKFrameInfo& posted, JSCValue* relayed)

@@ -58,6 +58,8 @@ namespace pravix::desktop {
 //    queue, never inside the call;
 //  - a load that fails reports didFail (and never didFinish); one that a newer navigation
 //    replaced, or that the policy stopped, reports nothing, as the headless engine does;
+//  - a page whose web process ends (a crash, WebKit's own watchdog) is loaded again by itself,
+//    with one console line;
 //  - page alerts, confirms, prompts and new windows are answered silently (the app's UI delegate
 //    implements none of them).
 // The engine mirrors its configuration's content controller (handler names, user scripts) into a
@@ -114,6 +116,8 @@ private:
     // Before an event of the page reaches the host: the results of scripts it ran earlier go to
     // their completions first. False when a completion let go of this engine.
     bool deliverEarlierOutcomes();
+    // `how` the web process went ("crashed", ...).
+    void webProcessEnded(const std::string& how);
 
     platform::webkit::WebEngineHost& host_;
     platform::webkit::WKUserContentController* controller_ = nullptr;

@@ -120,6 +120,39 @@ bool isInsideScrollView(const std::shared_ptr<uikit::UIView>& hit)
     return false;
 }
 
+// The nearest list (scroll view) that holds `hit`, if any.
+std::shared_ptr<uikit::UIScrollView> enclosingScrollView(const std::shared_ptr<uikit::UIView>& hit)
+{
+    for (auto view = hit; view; view = view->superview()) {
+        if (auto scrollView = std::dynamic_pointer_cast<uikit::UIScrollView>(view)) {
+            return scrollView;
+        }
+    }
+    return nullptr;
+}
+
+// Moves the list's content by (dx, dy) points, within its ends; false when it cannot move so.
+bool scrollContent(uikit::UIScrollView& scrollView, double dx, double dy)
+{
+    const auto inset = scrollView.contentInset();
+    const auto size = scrollView.bounds().size;
+    const auto content = scrollView.contentSize();
+    const double maxX = std::max(-inset.left, content.width - size.width + inset.right);
+    const double maxY = std::max(-inset.top, content.height - size.height + inset.bottom);
+    const CGPoint offset = scrollView.contentOffset();
+    const CGPoint next{std::clamp(offset.x + dx, -inset.left, maxX), std::clamp(offset.y + dy, -inset.top, maxY)};
+    if (next == offset) {
+        return false;
+    }
+    scrollView.setContentOffset(next);
+    return true;
+}
+
+bool atItsTop(const uikit::UIScrollView& scrollView)
+{
+    return scrollView.contentOffset().y <= -scrollView.contentInset().top + 0.5;
+}
+
 // How far a press may move and still be a tap, in points.
 constexpr double kTapSlop = 10;
 
@@ -443,13 +476,16 @@ void WindowStage::ensureTicking()
 bool WindowStage::press(CGPoint point, int clicks)
 {
     pressPoint_ = point;
+    lastDragPoint_ = point;
     pressedView_.reset();
     pressedHotSpot_.reset();
+    draggedList_.reset();
     const auto hit = window_->hitTest(point);
     if (isInsideWebView(hit)) {
         sheets_.cancel();  // a drag on a page is the page's own
         return false;
     }
+    draggedList_ = enclosingScrollView(hit);
     // The topmost drawn control under the point wins, if the model's hit lands on what owns it.
     const auto& spots = painter_.hotSpots();
     for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
@@ -502,7 +538,9 @@ void WindowStage::drag(CGPoint point)
     // A press that pulls a sheet, or that moves over a list (which would scroll on the phone), is
     // no tap: what it began on hears no click.
     const bool moved = std::hypot(point.x - pressPoint_.x, point.y - pressPoint_.y) > kTapSlop;
-    if (!sheets_.dragged(point) && !(moved && view && isInsideScrollView(view))) {
+    if (moved && !sheets_.isPulling() && dragList(point)) {
+        // The list took the whole movement.
+    } else if (!sheets_.dragged(point) && !(moved && view && isInsideScrollView(view))) {
         return;
     }
     pressedHotSpot_.reset();
@@ -519,6 +557,30 @@ void WindowStage::endDrag(std::optional<CGPoint> point)
     } else {
         sheets_.cancel();
     }
+}
+
+bool WindowStage::dragList(CGPoint point)
+{
+    const auto list = draggedList_.lock();
+    const CGPoint last = lastDragPoint_;
+    lastDragPoint_ = point;
+    if (!list) {
+        return false;
+    }
+    const double dx = point.x - last.x;
+    const double dy = point.y - last.y;
+    // As on the phone: the content follows the pointer, and a pull down from its top is the
+    // sheet's (or nothing, outside a sheet).
+    if (dy > 0 && atItsTop(*list)) {
+        return false;
+    }
+    const double before = list->contentOffset().y;
+    scrollContent(*list, -dx, -dy);
+    // What the list could not take of a move down (one motion may carry it past the top, on a
+    // loaded machine a long way) pulls the sheet: the pull counts from where the top was reached.
+    const double rest = dy > 0 ? dy - (before - list->contentOffset().y) : 0;
+    sheets_.restartPullAt(CGPoint{point.x, point.y - rest});
+    return rest < 0.5;
 }
 
 bool WindowStage::escape()
@@ -540,18 +602,9 @@ bool WindowStage::scroll(CGPoint point, double dx, double dy)
         }
         // One wheel step moves about three lines of a list.
         constexpr double step = 40;
-        const auto inset = scrollView->contentInset();
-        const auto size = scrollView->bounds().size;
-        const auto content = scrollView->contentSize();
-        const double maxX = std::max(-inset.left, content.width - size.width + inset.right);
-        const double maxY = std::max(-inset.top, content.height - size.height + inset.bottom);
-        const CGPoint offset = scrollView->contentOffset();
-        const CGPoint next{std::clamp(offset.x + dx * step, -inset.left, maxX),
-            std::clamp(offset.y + dy * step, -inset.top, maxY)};
-        if (next == offset) {
+        if (!scrollContent(*scrollView, dx * step, dy * step)) {
             continue;  // at its end: an enclosing list may still move
         }
-        scrollView->setContentOffset(next);
         return true;
     }
     // Nothing here moves; the page a screen covers must not move instead.

@@ -2,6 +2,7 @@
 
 #include "Desktop/ModelPainter.h"
 #include "Desktop/SheetDismissal.h"
+#include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -80,6 +81,9 @@ private:
     bool childIsLive(const Child& child) const;
     void ensureTicking();
     void resizeModel(int width, int height);
+    // Scrolls the list under the press with the pointer; false when the movement, or what is left of
+    // it past the list's top, is not the list's (no list, or a pull down from its top).
+    bool dragList(platform::uikit::CGPoint point);
 
     std::shared_ptr<platform::uikit::UIWindow> window_;
     FadeAnimator* fades_;
@@ -90,6 +94,8 @@ private:
     std::weak_ptr<platform::uikit::UIView> pressedView_;
     std::optional<HotSpot> pressedHotSpot_;
     platform::uikit::CGPoint pressPoint_;
+    platform::uikit::CGPoint lastDragPoint_;
+    std::weak_ptr<platform::uikit::UIScrollView> draggedList_;
     platform::uikit::CGPoint pointer_;
     unsigned tickId_ = 0;
     std::uint64_t drawnChanges_ = UINT64_MAX;  // the layers' change count when sync last drew

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Platform/UIKit/UIWindowScene.h"
@@ -90,6 +91,10 @@ void LanguageSwitcher::switchLanguage(const std::string& code, const RootFactory
     setLanguage(code);
     semanticContentAttribute_ = isRightToLeft(currentLanguage()) ? SemanticContentAttribute::ForceRightToLeft
                                                                  : SemanticContentAttribute::ForceLeftToRight;
+    uikit::UIView::setAppearanceSemanticContentAttribute(
+        semanticContentAttribute_ == SemanticContentAttribute::ForceRightToLeft
+            ? uikit::UISemanticContentAttribute::ForceRightToLeft
+            : uikit::UISemanticContentAttribute::ForceLeftToRight);
     // A copy: a new root may change what the application holds.
     const auto scenes = uikit::UIApplication::shared().connectedScenes();
     for (const auto& scene : scenes) {
@@ -143,6 +148,7 @@ std::string LanguageSwitcher::localizedString(const std::string& key) const {
 void LanguageSwitcher::reset() {
     defaultLanguage_ = mainTableLanguage;
     semanticContentAttribute_ = SemanticContentAttribute::Unspecified;
+    uikit::UIView::setAppearanceSemanticContentAttribute(uikit::UISemanticContentAttribute::Unspecified);
     tables_.clear();
 }
 

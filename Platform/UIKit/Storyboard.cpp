@@ -187,16 +187,24 @@ std::shared_ptr<UIViewController> Storyboard::instantiateViewController(const st
     return instantiate(identifier, enclosing);
 }
 
-std::shared_ptr<UIViewController> Storyboard::instantiateInitialViewController() {
+std::optional<std::string> Storyboard::initialViewControllerIdentifier() const {
     std::string error;
     const auto json = readJson(folder_ / (name_ + ".json"), error);
     if (!json || !json->is_object() || !json->contains("initialViewController") ||
         !(*json)["initialViewController"].is_string()) {
+        return std::nullopt;
+    }
+    return (*json)["initialViewController"].get<std::string>();
+}
+
+std::shared_ptr<UIViewController> Storyboard::instantiateInitialViewController() {
+    const auto identifier = initialViewControllerIdentifier();
+    if (!identifier) {
         Console::print("Storyboard (" + name_ + ") has no initial view controller");
         return nullptr;
     }
     std::vector<std::string> enclosing;
-    return instantiate((*json)["initialViewController"].get<std::string>(), enclosing);
+    return instantiate(*identifier, enclosing);
 }
 
 std::shared_ptr<UIViewController> Storyboard::instantiate(const std::string& identifier,

@@ -68,6 +68,8 @@ public:
     // broken.
     std::shared_ptr<UIViewController> instantiateViewController(const std::string& identifier);
     std::shared_ptr<UIViewController> instantiateInitialViewController();
+    // The scene that instantiateInitialViewController makes; nothing when the storyboard names none.
+    std::optional<std::string> initialViewControllerIdentifier() const;
     // The scene's controller as T; null when missing or of another class.
     template <class T>
     std::shared_ptr<T> instantiate(const std::string& identifier) {

@@ -105,7 +105,7 @@ std::optional<IndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point
     for (std::size_t s = 0; s < counts_.size(); ++s) {
         for (std::int64_t i = 0; i < counts_[s]; ++i) {
             const auto path = IndexPath::forItem(i, static_cast<std::int64_t>(s));
-            if (layout_->frameForItem(path).contains(point)) return path;
+            if (placedSubviewFrame(layout_->frameForItem(path)).contains(point)) return path;
         }
     }
     return std::nullopt;

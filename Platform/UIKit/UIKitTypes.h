@@ -74,6 +74,9 @@ enum class UIViewContentMode {
 
 enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 
+// The layout direction a view forces on its content.
+enum class UISemanticContentAttribute { Unspecified, ForceLeftToRight, ForceRightToLeft };
+
 // Which edges and sizes follow the superview's size; a bit set.
 enum class UIViewAutoresizing : unsigned {
     None = 0,

@@ -22,6 +22,16 @@ std::function<void(const UIViewAnimation&)>& animationObserver() {
     return observer;
 }
 
+UISemanticContentAttribute& appearanceDirection() {
+    static UISemanticContentAttribute attribute = UISemanticContentAttribute::Unspecified;
+    return attribute;
+}
+
+std::function<void(const UIViewAnimation&)>& animationsAppliedObserver() {
+    static std::function<void(const UIViewAnimation&)> observer;
+    return observer;
+}
+
 std::optional<UIViewContentMode> contentModeNamed(const std::string& name) {
     static const std::map<std::string, UIViewContentMode> modes = {
         {"scaleToFill", UIViewContentMode::ScaleToFill},     {"scaleAspectFit", UIViewContentMode::ScaleAspectFit},
@@ -315,11 +325,28 @@ void UIView::drawInContext(quartzcore::CGContext& context) {
 
 // Hit testing and coordinates -----------------------------------------------------------------
 
+UISemanticContentAttribute UIView::appearanceSemanticContentAttribute() { return appearanceDirection(); }
+
+void UIView::setAppearanceSemanticContentAttribute(UISemanticContentAttribute attribute) {
+    appearanceDirection() = attribute;
+}
+
+CGRect UIView::placedSubviewFrame(const CGRect& frame) const {
+    if (!laysOutRightToLeft()) return frame;
+    const CGRect b = bounds();
+    return {b.minX() + b.maxX() - frame.maxX(), frame.minY(), frame.width(), frame.height()};
+}
+
+CGRect UIView::placedFrame() const {
+    const auto parent = superview();
+    return parent ? parent->placedSubviewFrame(frame()) : frame();
+}
+
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point) {
     if (isHidden() || !userInteractionEnabled_ || alpha_ < 0.01 || !pointInside(point)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& view = *it;
-        const CGRect f = view->frame();
+        const CGRect f = placedSubviewFrame(view->frame());
         const CGRect b = view->bounds();
         const CGPoint inView{point.x - f.origin.x + b.origin.x, point.y - f.origin.y + b.origin.y};
         if (auto hit = view->hitTest(inView)) return hit;
@@ -332,7 +359,7 @@ bool UIView::pointInside(CGPoint point) const { return bounds().contains(point);
 CGPoint UIView::pointToRoot(CGPoint p) const {
     std::shared_ptr<const UIView> parent;
     for (const UIView* v = this; (parent = v->superview()); v = parent.get()) {
-        const CGRect f = v->frame();
+        const CGRect f = parent->placedSubviewFrame(v->frame());
         const CGRect b = v->bounds();
         p = {p.x - b.origin.x + f.origin.x, p.y - b.origin.y + f.origin.y};
     }
@@ -344,7 +371,7 @@ CGPoint UIView::pointFromRoot(CGPoint p) const {
     std::shared_ptr<const UIView> parent;
     for (const UIView* v = this; (parent = v->superview()); v = parent.get()) chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const CGRect f = (*it)->frame();
+        const CGRect f = (*it)->placedFrame();
         const CGRect b = (*it)->bounds();
         p = {p.x - f.origin.x + b.origin.x, p.y - f.origin.y + b.origin.y};
     }
@@ -433,8 +460,10 @@ bool UIView::setInspectable(const std::string& key, const AttributeValue& value)
 
 void UIView::animate(double duration, double delay, UIViewAnimationOptions options,
                      const std::function<void()>& animations, std::function<void(bool)> completion) {
-    if (const auto& observer = animationObserver()) observer({duration, delay, options});
+    const UIViewAnimation animation{duration, delay, options};
+    if (const auto& observer = animationObserver()) observer(animation);
     if (animations) animations();
+    if (const auto& observer = animationsAppliedObserver()) observer(animation);
     if (completion) {
         dispatch::MainQueue::shared().asyncAfter(std::max(0.0, delay) + std::max(0.0, duration),
                                                  [completion = std::move(completion)] { completion(true); });
@@ -447,6 +476,10 @@ void UIView::animate(double duration, const std::function<void()>& animations, s
 
 void UIView::setAnimationObserver(std::function<void(const UIViewAnimation&)> observer) {
     animationObserver() = std::move(observer);
+}
+
+void UIView::setAnimationsAppliedObserver(std::function<void(const UIViewAnimation&)> observer) {
+    animationsAppliedObserver() = std::move(observer);
 }
 
 }  // namespace platform::uikit

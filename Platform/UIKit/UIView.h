@@ -59,6 +59,20 @@ public:
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
 
+    // Layout direction. A view takes the appearance's attribute when it is made (set by the app's
+    // language switch); a right-to-left view places its subviews mirrored: a subview's frame is
+    // given as for left to right, and shows across the middle of this view's bounds
+    // (placedSubviewFrame). Hit tests, conversions and the renderer use the placed frames.
+    UISemanticContentAttribute semanticContentAttribute() const { return semanticContentAttribute_; }
+    void setSemanticContentAttribute(UISemanticContentAttribute attribute) { semanticContentAttribute_ = attribute; }
+    bool laysOutRightToLeft() const { return semanticContentAttribute_ == UISemanticContentAttribute::ForceRightToLeft; }
+    static UISemanticContentAttribute appearanceSemanticContentAttribute();
+    static void setAppearanceSemanticContentAttribute(UISemanticContentAttribute attribute);
+    // Where a subview with `frame` shows in this view's bounds space.
+    CGRect placedSubviewFrame(const CGRect& frame) const;
+    // Where this view shows in its superview's bounds space.
+    CGRect placedFrame() const;
+
     // Appearance: the override when set, else the owning controller's, else the superview's,
     // else the screen's system style.
     UIUserInterfaceStyle overrideUserInterfaceStyle() const { return overrideStyle_; }
@@ -135,6 +149,9 @@ public:
                         std::function<void(bool)> completion = nullptr);
     // Told of every animation as it starts (for the renderer and tests); nullptr removes it.
     static void setAnimationObserver(std::function<void(const UIViewAnimation&)> observer);
+    // Told of every animation once its `animations` block has run (after the started observer and
+    // before anything else runs), so a renderer can compare the model before and after it.
+    static void setAnimationsAppliedObserver(std::function<void(const UIViewAnimation&)> observer);
 
 protected:
     // The layer class of this view class; called once, on first use of layer().
@@ -161,6 +178,7 @@ private:
     UIViewAutoresizing autoresizingMask_ = UIViewAutoresizing::None;
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyle::Unspecified;
+    UISemanticContentAttribute semanticContentAttribute_ = appearanceSemanticContentAttribute();
     CGFloat alpha_ = 1;  // the layer's opacity is only a float
     std::int64_t tag_ = 0;
     bool userInteractionEnabled_ = true;

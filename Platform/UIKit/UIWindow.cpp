@@ -111,7 +111,7 @@ std::shared_ptr<UIView> UIWindow::hitTest(CGPoint point) {
     const auto views = subviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         const auto& view = *it;
-        const CGRect f = view->frame();
+        const CGRect f = placedSubviewFrame(view->frame());
         const CGRect b = view->bounds();
         if (auto hit = view->hitTest({point.x - f.origin.x + b.origin.x, point.y - f.origin.y + b.origin.y})) return hit;
         const auto owner = view->owningViewController();

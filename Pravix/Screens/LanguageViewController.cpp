@@ -22,6 +22,7 @@
 #include "Pravix/Shell/AppConfig.h"
 #include "Pravix/Shell/AppFacts.h"
 #include "Pravix/Shell/PageQuery.h"
+#include "Pravix/Shell/SceneDelegate.h"
 #include "Pravix/Shell/TextHelpers.h"
 
 namespace pravix {
@@ -247,10 +248,7 @@ void LanguageViewController::selectLang(const std::shared_ptr<uikit::UIView>& se
     Console::print("debug: lang2 " + foundation::Locale::current().identifier() + " [" + preferred + "] " + chosen);
 
     // The new root replaces every screen of the app, this one included, so nothing follows here.
-    LanguageSwitcher::shared().switchLanguage(chosen, [] {
-        auto storyboard = uikit::Storyboard::named("Main");
-        return storyboard ? storyboard->instantiateInitialViewController() : nullptr;
-    });
+    LanguageSwitcher::shared().switchLanguage(chosen, [] { return SceneDelegate::makeRootAfterLanguageChange(); });
 }
 
 void LanguageViewController::close(const std::shared_ptr<uikit::UIView>& sender) {

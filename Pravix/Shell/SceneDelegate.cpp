@@ -34,7 +34,9 @@ void SceneDelegate::sceneWillConnectToSessionOptions(const std::shared_ptr<uikit
     window->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::Light);
 }
 
-void SceneDelegate::setupRootViewController() {
+void SceneDelegate::setupRootViewController() { window->setRootViewController(makeRootViewController()); }
+
+std::shared_ptr<uikit::UIViewController> SceneDelegate::makeRootViewController() {
     const auto storyboard =
         uikit::Storyboard::open(platform::foundation::Bundle::main().resourcesDirectory() / "Main.storyboard");
     std::shared_ptr<uikit::UIViewController> root;
@@ -48,7 +50,18 @@ void SceneDelegate::setupRootViewController() {
     }
     auto navigation = std::make_shared<uikit::UINavigationController>(root);
     navigation->setNavigationBarHidden(true, false);
-    window->setRootViewController(navigation);
+    return navigation;
+}
+
+std::shared_ptr<uikit::UIViewController> SceneDelegate::makeRootAfterLanguageChange() {
+    const auto storyboard = uikit::Storyboard::named("Main");
+    if (!storyboard) return nullptr;
+    // The storyboard's first screen is the launch root of the variants without tabs only; a
+    // variant with tabs would lose them to it, so it gets its launch root again.
+    if (storyboard->initialViewControllerIdentifier() == rootSceneIdentifier(mainBaseBundleIdentifier())) {
+        return storyboard->instantiateInitialViewController();
+    }
+    return makeRootViewController();
 }
 
 }  // namespace pravix

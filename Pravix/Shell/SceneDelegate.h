@@ -21,6 +21,12 @@ public:
     // Instantiates the root controller of the running variant from the storyboard "Main" and
     // installs it, inside a navigation controller with a hidden bar, in `window`.
     void setupRootViewController();
+    // What setupRootViewController installs, made anew.
+    static std::shared_ptr<platform::uikit::UIViewController> makeRootViewController();
+    // The root that replaces the app's screens when the interface language changes: the
+    // storyboard's initial screen where that is the variant's launch scene, else the launch root
+    // (so a variant keeps its tabs). Null without the storyboard "Main".
+    static std::shared_ptr<platform::uikit::UIViewController> makeRootAfterLanguageChange();
 
     // "tabBarVC" for the recipe variant, "tabBarVC2" for the photo-enhancer variant, "HomeWVC"
     // for every other base bundle identifier.

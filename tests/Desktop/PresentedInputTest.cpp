@@ -136,6 +136,67 @@ TEST_F(PresentedInputTest, ADownwardDragPullsTheSheetAndClosesItWhenReleasedFarE
     EXPECT_EQ(closing->heard, (std::vector<std::string>{"will", "did"}));
 }
 
+// As a finger on the phone: the list follows a drag while it can, and only a drag down from its
+// top pulls the sheet.
+TEST_F(PresentedInputTest, ADragOverAScrolledListScrollsItAndPullsTheSheetOnlyFromItsTop)
+{
+    class ManyRows : public FewRows {
+    public:
+        std::int64_t tableViewNumberOfRowsInSection(uikit::UITableView&, std::int64_t) override { return 40; }
+    };
+    const auto many = std::make_shared<ManyRows>();
+    list->setDataSource(many);
+    list->reloadData();
+    list->setContentOffset(CGPoint{0, 100});
+    WindowStage stage(window, nullptr);
+    const double top = sheet->view()->frame().minY();
+
+    // Down by less than the list has scrolled: the list moves, the sheet stays, even released far down.
+    ASSERT_TRUE(stage.press(CGPoint{100, 30}, 1));
+    stage.drag(CGPoint{100, 60});
+    stage.drag(CGPoint{100, 110});
+    EXPECT_EQ(list->contentOffset().y, 20) << "the content follows the pointer";
+    EXPECT_EQ(sheet->view()->frame().minY(), top);
+    stage.endDrag(CGPoint{100, 110});
+    drain();
+    EXPECT_EQ(root->presentedViewController(), sheet) << "a drag that scrolled the list closed the sheet";
+
+    // Up: the list scrolls on, never the sheet.
+    ASSERT_TRUE(stage.press(CGPoint{100, 150}, 1));
+    stage.drag(CGPoint{100, 110});
+    stage.endDrag(CGPoint{100, 110});
+    EXPECT_EQ(list->contentOffset().y, 60);
+    EXPECT_EQ(sheet->view()->frame().minY(), top);
+
+    // Past the top in one motion (a loaded machine sends one for many): the list takes what it can
+    // and the rest pulls the sheet; released short of closing, the sheet goes back.
+    ASSERT_TRUE(stage.press(CGPoint{100, 20}, 1));
+    stage.drag(CGPoint{100, 100});
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_EQ(sheet->view()->frame().minY(), top + 20);
+    stage.endDrag(CGPoint{100, 100});
+    drain();
+    EXPECT_EQ(sheet->view()->frame().minY(), top);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+
+    // Down to the list's top, then on: the rest of the drag pulls the sheet, which then closes.
+    ASSERT_TRUE(stage.press(CGPoint{100, 150}, 1));
+    stage.drag(CGPoint{100, 110});
+    stage.endDrag(CGPoint{100, 110});
+    ASSERT_EQ(list->contentOffset().y, 40);
+    ASSERT_TRUE(stage.press(CGPoint{100, 20}, 1));
+    stage.drag(CGPoint{100, 60});
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_EQ(sheet->view()->frame().minY(), top);
+    stage.drag(CGPoint{100, 120});
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_EQ(sheet->view()->frame().minY(), top + 60) << "pulled from where the list reached its top";
+    stage.drag(CGPoint{100, 180});
+    stage.endDrag(CGPoint{100, 180});
+    drain();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(PresentedInputTest, APullThatStartsOnAButtonDoesNotPressIt)
 {
     WindowStage stage(window, nullptr);

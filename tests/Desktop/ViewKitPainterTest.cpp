@@ -1,10 +1,13 @@
 // The view kit's drawn views as the desktop host paints them: dashes with their lengths and caps,
-// the rounded dashed border, and a gradient mask that fades by its opacity.
+// the rounded dashed border, a gradient mask that fades by its opacity, and the radio button's
+// knob on its way.
 #include "ModelTestSupport.h"
 
 #include "Pravix/Views/DashedBorderView.h"
 #include "Pravix/Views/DashedLineView.h"
 #include "Pravix/Views/FadingView.h"
+#include "Pravix/Views/RadioButton.h"
+#include "Desktop/FadeAnimator.h"
 
 namespace pravix::desktop::test {
 namespace {
@@ -108,6 +111,54 @@ TEST_F(ModelWindowTest, AMaskedLayersSublayersAreMaskedToo)
     paint(canvas);
     EXPECT_TRUE(near(canvas.at(4, 50), 255, 255, 255)) << "the left 5 % is hidden, child and all";
     EXPECT_TRUE(near(canvas.at(150, 50), 0, 128, 0));
+}
+
+// The knob grows from the ring's middle to fill it along its 0.2 s ease-in, and is drawn on its
+// way: a frame half-way shows it between nothing and the whole, and not yet half grown.
+TEST_F(ModelWindowTest, TheRadioKnobGrowsFrameByFrame)
+{
+    FadeAnimator animations([this] { return std::vector<std::shared_ptr<uikit::UIWindow>>{window}; });
+    ModelPainter animated(&animations);
+    auto radio = std::make_shared<RadioButton>(CGRect{20, 20, 48, 48});
+    radio->setBorderWidth(4);
+    radio->setThemeColor(Color{1, 0, 0, 1});
+    radio->setDisabledColor(Color{0, 0, 1, 1});
+    root->view()->addSubview(radio);
+    root->view()->layoutIfNeeded();
+    drain();
+
+    // The knob's width on the middle row, inside the ring (the ring is 4 points, the knob inset by 8).
+    const auto knobWidth = [&] {
+        Canvas canvas(200, 200);
+        animated.beginFrame(0);
+        animated.paintSlice(canvas.cr(), *window, 0);
+        animated.endFrame();
+        int width = 0;
+        for (int x = 20 + 5; x < 20 + 48 - 5; ++x) {
+            if (near(canvas.at(x, 44), 255, 0, 0, 40)) ++width;
+        }
+        return width;
+    };
+    EXPECT_EQ(knobWidth(), 0) << "not selected: no knob";
+
+    radio->setStatus(true);
+    drain();  // the knob's animation starts on the next turn of the queue
+    auto& queue = platform::dispatch::MainQueue::shared();
+    const int start = knobWidth();
+    queue.advance(0.1);
+    const int middle = knobWidth();
+    queue.advance(0.05);
+    const int later = knobWidth();
+    queue.advance(0.1);
+    animations.update();
+    const int end = knobWidth();
+    EXPECT_LE(start, 1);
+    EXPECT_GT(middle, 2) << "half-way the knob shows";
+    EXPECT_LT(middle, 16) << "ease-in: less than half grown at half the time";
+    EXPECT_GT(later, middle);
+    EXPECT_LT(later, end);
+    EXPECT_NEAR(end, 32, 1);
+    EXPECT_FALSE(animations.isAnimating());
 }
 
 }  // namespace

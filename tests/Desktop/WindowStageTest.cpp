@@ -198,6 +198,50 @@ TEST_F(WindowStageTest, TheTabBarIsDrawnAndAClickOnATabSelectsIt)
     EXPECT_EQ(tabs->selectedIndex(), 1u);
 }
 
+// Screens made while the app's language is written right to left: the bars and alerts the host
+// draws start at the right edge, and clicks find what is drawn there.
+TEST_F(WindowStageTest, RightToLeftScreensMirrorTheirTabsBarButtonsAndAlertActions)
+{
+    struct Restore {
+        ~Restore() { uikit::UIView::setAppearanceSemanticContentAttribute(uikit::UISemanticContentAttribute::Unspecified); }
+    } restore;
+    uikit::UIView::setAppearanceSemanticContentAttribute(uikit::UISemanticContentAttribute::ForceRightToLeft);
+    auto first = std::make_shared<uikit::UIViewController>();
+    first->tabBarItem().title = "Home";
+    auto second = std::make_shared<uikit::UIViewController>();
+    second->tabBarItem().title = "Saved";
+    auto tabs = std::make_shared<uikit::UITabBarController>();
+    tabs->setViewControllers({first, second}, false);
+    window->setRootViewController(tabs);
+    drain();
+    WindowStage stage(window, nullptr);
+    frame(stage);
+
+    ASSERT_EQ(stage.painter().hotSpots().size(), 2u);
+    const CGRect home = stage.painter().hotSpots()[0].rect;
+    const CGRect saved = stage.painter().hotSpots()[1].rect;
+    EXPECT_EQ(home.minX(), 100) << "the first tab at the right";
+    EXPECT_EQ(saved.minX(), 0);
+    click(stage, CGPoint{saved.midX(), saved.midY()});
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+
+    std::vector<std::string> chosen;
+    auto alert = uikit::UIAlertController::create("Saved", "The picture is in your folder.");
+    alert->addAction({"Cancel", uikit::UIAlertActionStyle::Cancel, [&](const auto&) { chosen.push_back("Cancel"); }});
+    alert->addAction({"Open", uikit::UIAlertActionStyle::Default, [&](const auto&) { chosen.push_back("Open"); }});
+    tabs->presentViewController(alert, false);
+    drain();
+    frame(stage);
+    const auto& spots = stage.painter().hotSpots();
+    ASSERT_GE(spots.size(), 2u);
+    const CGRect cancel = spots[spots.size() - 2].rect;
+    const CGRect open = spots[spots.size() - 1].rect;
+    EXPECT_EQ(open.minY(), cancel.minY());
+    EXPECT_EQ(open.maxX(), cancel.minX()) << "the first action at the right, the second to its left";
+    click(stage, CGPoint{open.midX(), open.midY()});
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Open"}));
+}
+
 TEST_F(WindowStageTest, ANewFrameIsAskedForWhenTheModelChangedAndNeverWhileItIsIdle)
 {
     WindowStage stage(window, nullptr);

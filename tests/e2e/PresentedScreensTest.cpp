@@ -24,6 +24,25 @@ bool sheetShown(const WindowPicture& picture) {
     return strip.r < 215 && strip.r > 120;
 }
 
+// The first top edge of a tile at or below y = 61 in column `x` (where the grid's rows lie now), or -1.
+int firstTileEdge(const WindowPicture& picture, int x) {
+    for (int y = 61; y < picture.height(); ++y) {
+        if (isTile(picture.at(x, y)) && !isTile(picture.at(x, y - 1))) return y;
+    }
+    return -1;
+}
+
+// Rows of tiles fill the grid from the bar to the window's foot with nothing but their spacing
+// between them (a grid of many rows, drawn whole, not part way through a move).
+bool gridFilled(const WindowPicture& picture) {
+    int gap = 0;
+    for (int y = 61; y < picture.height(); ++y) {
+        gap = isTile(picture.at(60, y)) ? 0 : gap + 1;
+        if (gap > 14) return false;
+    }
+    return true;
+}
+
 // The top edge (y) of the first tile row below the bar in column `x`, or -1.
 int firstTileTop(const WindowPicture& picture, int x) {
     for (int y = 60; y < picture.height(); ++y) {
@@ -131,6 +150,48 @@ TEST_F(GridSheet, EscapeAndADownwardDragCloseIt) {
     const WindowPicture shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
     keep(shown, "pulled-down");
     EXPECT_FALSE(sheetShown(shown));
+}
+
+// As a finger on the phone: a drag on the grid moves its content, and a pull down closes the sheet
+// only once the grid is at its top (a drag that reaches the top goes on as a pull).
+TEST_F(GridSheet, ADragScrollsAScrolledGridAndClosesTheSheetOnlyFromTheTop) {
+    openHome(30);
+    WindowPicture shown = openGrid();
+    ASSERT_TRUE(sheetShown(shown)) << session.transcript();
+    const int top = firstTileEdge(shown, 60);
+    // The grid where it comes to rest after a drag (the app may still be taking the drag's last
+    // motions when the first changed picture is read).
+    const auto atRest = [&](WindowPicture picture) {
+        for (int look = 0; look < 20; ++look) {
+            std::this_thread::sleep_for(150ms);
+            WindowPicture next = user.picture();
+            if (gridFilled(next) && firstTileEdge(next, 60) == firstTileEdge(picture, 60)) return next;
+            picture = next;
+        }
+        return picture;
+    };
+
+    user.drag(195, 600, 195, 267);
+    shown = atRest(user.waitForPicture([&](const WindowPicture& p) { return gridFilled(p) && firstTileEdge(p, 60) != top; }));
+    keep(shown, "dragged-up");
+    ASSERT_TRUE(sheetShown(shown));
+    const int scrolled = firstTileEdge(shown, 60);
+    ASSERT_NE(scrolled, top) << "the grid did not follow the upward drag";
+
+    // Down by less than the grid has scrolled: the grid moves back, the sheet stays.
+    user.drag(195, 267, 195, 444);
+    shown = atRest(user.waitForPicture(
+        [&](const WindowPicture& p) { return !sheetShown(p) || (gridFilled(p) && firstTileEdge(p, 60) != scrolled); }));
+    keep(shown, "dragged-down");
+    EXPECT_TRUE(sheetShown(shown)) << "a downward drag on a scrolled grid closed the sheet";
+    EXPECT_NE(firstTileEdge(shown, 60), scrolled) << "the grid did not follow the downward drag";
+    EXPECT_NE(firstTileEdge(shown, 60), top) << "the grid is back at its top: it did not stay scrolled";
+
+    // Down again, far: the grid reaches its top and the rest of the drag pulls the sheet away.
+    user.drag(195, 200, 195, 690);
+    shown = user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); });
+    keep(shown, "pulled-from-the-top");
+    EXPECT_FALSE(sheetShown(shown)) << "a pull from the grid's top left the sheet open";
 }
 
 TEST_F(WindowTest, CopyPromptShowsTheToastThatFadesWithinASecond) {

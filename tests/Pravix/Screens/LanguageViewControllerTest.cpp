@@ -21,6 +21,8 @@
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UINavigationController.h"
+#include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Platform/UIKit/UIWindowScene.h"
 #include "Pravix/Screens/LanguageCell.h"
@@ -68,8 +70,13 @@ protected:
         std::filesystem::copy_file(
             std::filesystem::path(source) / "Pravix/Resources/Main.storyboard/LanguageViewController.json",
             resources_.path() / "Main.storyboard/LanguageViewController.json");
-        writeFile("Main.storyboard/Main.json", R"({"initialViewController": "NewRoot"})");
-        writeFile("Main.storyboard/NewRoot.json", R"({"class": "UIViewController"})");
+        writeFile("Main.storyboard/Main.json", R"({"initialViewController": "HomeWVC"})");
+        writeFile("Main.storyboard/HomeWVC.json", R"({"class": "UIViewController"})");
+        writeFile("Main.storyboard/Tab2WVC.json", R"({"class": "UIViewController"})");
+        for (const char* tabs : {"tabBarVC", "tabBarVC2"}) {
+            writeFile(std::string("Main.storyboard/") + tabs + ".json",
+                      R"({"class": "UITabBarController", "viewControllers": ["HomeWVC", "Tab2WVC"]})");
+        }
         foundation::Bundle::configureMain("com.dovrel.tessaly", resources_.path());
         auto registry = uikit::ClassRegistry::shared();
         registerViewKitClasses(*registry);
@@ -437,6 +444,46 @@ INSTANTIATE_TEST_SUITE_P(Rows, LanguageConfirmTest,
                                            ConfirmCase{2, "zh-Hans", SemanticContentAttribute::ForceLeftToRight},
                                            ConfirmCase{3, "he", SemanticContentAttribute::ForceRightToLeft}),
                          pravix::test::namedBy([](const ConfirmCase& c) { return c.stored; }));
+
+struct VariantRootCase {
+    std::string variant;
+    bool tabs;  // launched with a tab bar controller inside a navigation controller, else the home scene
+};
+
+class LanguageChangeRootTest : public LanguageScreenTest, public ::testing::WithParamInterface<VariantRootCase> {};
+
+// Whatever the language, the app comes back as it launched: a variant with tabs keeps them.
+TEST_P(LanguageChangeRootTest, TheNewRootIsTheOneTheVariantLaunchesWith) {
+    foundation::Bundle::configureMain(GetParam().variant, resources_.path());
+    UserDefaults::standard().set("en", "selected_language");
+    auto picker = presentPicker();
+    picker->languageTable.lock()->userSelectRowAtIndexPath(uikit::IndexPath::forRow(1, 0));
+    auto confirm = std::dynamic_pointer_cast<uikit::UIButton>(picker->buttonBack.lock()->subviews().front());
+    ASSERT_TRUE(confirm);
+    confirm->sendActions(uikit::UIControlEvent::TouchUpInside);
+    MainQueue::shared().drain();
+
+    const auto newRoot = windowMaker_->window->rootViewController();
+    ASSERT_TRUE(newRoot);
+    ASSERT_NE(newRoot, root_);
+    if (!GetParam().tabs) {
+        EXPECT_TRUE(newRoot->storyboard()) << "the storyboard's initial screen";
+        EXPECT_FALSE(std::dynamic_pointer_cast<uikit::UINavigationController>(newRoot));
+        return;
+    }
+    const auto navigation = std::dynamic_pointer_cast<uikit::UINavigationController>(newRoot);
+    ASSERT_TRUE(navigation) << "the launch root sits in a navigation controller";
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    const auto tabs = std::dynamic_pointer_cast<uikit::UITabBarController>(navigation->topViewController());
+    ASSERT_TRUE(tabs) << "the tab bar is gone";
+    EXPECT_EQ(tabs->viewControllers().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, LanguageChangeRootTest,
+                         ::testing::Values(VariantRootCase{"com.dovrel.tessaly", false},
+                                           VariantRootCase{"com.dovrel.halbrin", true},
+                                           VariantRootCase{"com.dovrel.nivomar", true}),
+                         pravix::test::namedBy([](const VariantRootCase& c) { return c.variant.substr(11); }));
 
 TEST_F(LanguageScreenTest, ConfirmingTakesThePickerOutOfTheWindowAndFreesTheOldScreens) {
     UserDefaults::standard().set("en", "selected_language");
