@@ -7,18 +7,26 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/AppSession.h"
 
 namespace pravix::e2e {
 namespace {
 
+// How the test watches the app after its line.
+enum class Watch {
+    stops,       // it stops the app at once
+    seesItEnd,   // it sees the app end before the stop
+    awaitsExit,  // it waits for the app to end by itself (as with `--screenshot`)
+};
+
 struct EndingCase {
     const char* name;
     const char* then;       // shell commands the stand-in runs once its line is out
     const char* report;     // what it writes to standard error just before the line (a report is
                             // complete before the process ends; the test stops it once the line is out)
-    bool testWaitsForExit;  // the test expects the app to end by itself (as `--screenshot` does)
+    Watch watch;
     const char* failure;    // what the failure says; empty when the test passes
 };
 
@@ -27,20 +35,21 @@ void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 const char* const keepsRunning = "exec sleep 600";
 
 const EndingCase endingCases[] = {
-    {"RunsUntilStopped", keepsRunning, "", false, ""},
-    {"ExitsWhenTheTestWaitsForIt", "exit 3", "", true, ""},
-    {"Aborts", "kill -s ABRT $$", "", false, "ended by signal 6"},
-    {"CrashesWhileTheTestWaitsForItsExit", "kill -s SEGV $$", "", true, "ended by signal 11"},
-    {"EndsByItself", "exit 0", "", false, "ended by itself during the test, with exit code 0"},
+    {"RunsUntilStopped", keepsRunning, "", Watch::stops, ""},
+    {"ExitsWhenTheTestWaitsForIt", "exit 3", "", Watch::awaitsExit, ""},
+    {"Aborts", "kill -s ABRT $$", "", Watch::stops, "ended by signal 6"},
+    {"AbortsBeforeTheStop", "kill -s ABRT $$", "", Watch::seesItEnd, "ended by signal 6"},
+    {"CrashesWhileTheTestWaitsForItsExit", "kill -s SEGV $$", "", Watch::awaitsExit, "ended by signal 11"},
+    {"EndsByItself", "exit 0", "", Watch::seesItEnd, "ended by itself during the test, with exit code 0"},
     {"ReportsAnAddressError", keepsRunning,
-     "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010", false,
+     "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010", Watch::stops,
      "sanitizer report: ==7==ERROR: AddressSanitizer: heap-use-after-free"},
     {"ReportsUndefinedBehaviour", keepsRunning, "Pravix/Shell/AppMain.cpp:12:5: runtime error: signed integer overflow",
-     false, "runtime error: signed integer overflow"},
-    {"ReportsALeakAtItsExit", "exit 23", "==7==ERROR: LeakSanitizer: detected memory leaks", true,
+     Watch::stops, "runtime error: signed integer overflow"},
+    {"ReportsALeakAtItsExit", "exit 23", "==7==ERROR: LeakSanitizer: detected memory leaks", Watch::awaitsExit,
      "sanitizer report: ==7==ERROR: LeakSanitizer"},
     // Other lines on standard error (the libraries' warnings) are no failure.
-    {"WritesWarnings", keepsRunning, "(pravix:7): Gtk-WARNING **: 12:00:00.000: a warning", false, ""},
+    {"WritesWarnings", keepsRunning, "(pravix:7): Gtk-WARNING **: 12:00:00.000: a warning", Watch::stops, ""},
 };
 
 class AppEndings : public ::testing::TestWithParam<EndingCase> {};
@@ -58,8 +67,13 @@ TEST_P(AppEndings, TheTestFailsWhenTheAppDidNotSurviveIt) {
         session.replaceAppProgram(program);
         ASSERT_TRUE(session.launch("com.dovrel.tessaly")) << session.problem();
         ASSERT_TRUE(session.waitForLine("the awaited line")) << session.transcript();
-        if (c.testWaitsForExit) {
+        if (c.watch == Watch::awaitsExit) {
             session.waitForAppExit(patience);
+        } else if (c.watch == Watch::seesItEnd) {
+            const auto until = std::chrono::steady_clock::now() + patience;
+            while (session.appRunning() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(20ms);
+            }
         }
         // The session ends here, as at the end of a test.
     }
