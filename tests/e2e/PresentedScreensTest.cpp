@@ -24,6 +24,15 @@ bool sheetShown(const WindowPicture& picture) {
     return strip.r < 215 && strip.r > 120;
 }
 
+// The top edge (y) of the sheet, read right of its title, where its bar is near white (the page
+// above the sheet is dimmed), or -1.
+int sheetTop(const WindowPicture& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        if (picture.at(250, y).r > 225) return y;
+    }
+    return -1;
+}
+
 // The top edge (y) of the first tile row below the bar in column `x`, or -1.
 int firstTileTop(const WindowPicture& picture, int x) {
     for (int y = 60; y < picture.height(); ++y) {
@@ -120,9 +129,19 @@ TEST_F(GridSheet, EscapeAndADownwardDragCloseIt) {
     openHome(3);
     ASSERT_TRUE(sheetShown(openGrid())) << session.transcript();
 
-    // A short pull lets the sheet go back.
-    user.drag(195, 30, 195, 80);
-    EXPECT_TRUE(sheetShown(user.waitForPicture(sheetShown, 2s)));
+    // A short pull: the sheet follows the pointer down, and let go it goes back to where it rests
+    // (one that closes goes on down instead, and then is gone).
+    const int resting = sheetTop(user.picture());
+    ASSERT_GT(resting, 0) << session.transcript();
+    user.pull(195, 30, 195, 80);
+    const WindowPicture pulled = user.waitForPicture([&](const WindowPicture& p) { return sheetTop(p) >= resting + 40; });
+    ASSERT_GE(sheetTop(pulled), resting + 40) << "the sheet did not follow the pointer\n" << session.transcript();
+    user.release();
+    const WindowPicture letGo = user.waitForPicture(
+        [&](const WindowPicture& p) { return !sheetShown(p) || sheetTop(p) < resting + 40; });
+    keep(letGo, "short-pull-let-go");
+    EXPECT_TRUE(sheetShown(letGo)) << "a short pull closed the sheet";
+    EXPECT_EQ(sheetTop(letGo), resting) << "a short pull lets the sheet go back";
     user.key("Escape");
     EXPECT_FALSE(sheetShown(user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); })));
 
