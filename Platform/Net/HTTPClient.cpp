@@ -12,6 +12,11 @@ namespace platform::net {
 namespace {
 
 constexpr guint defaultSocketTimeoutSeconds = 60;
+// libsoup's default of 2 would queue the third request to a host behind two slow ones: the app
+// asks one host for its token, the language list and a generation at once (and for images beside
+// them), and none of them may wait for another's answer. Six is what browsers and the phone's own
+// client allow.
+constexpr int connectionsPerHost = 6;
 
 bool isHTTPURL(const std::string& url) {
     if (url.find('\0') != std::string::npos) {
@@ -45,7 +50,9 @@ bool isSendableField(const std::string& name, const std::string& value) {
 
 class HTTPClient::Impl {
 public:
-    Impl() : session(soup_session_new()) { soup_session_set_timeout(session, defaultSocketTimeoutSeconds); }
+    Impl() : session(soup_session_new_with_options("max-conns-per-host", connectionsPerHost, nullptr)) {
+        soup_session_set_timeout(session, defaultSocketTimeoutSeconds);
+    }
 
     ~Impl() {
         for (const std::weak_ptr<SoupHTTPTask>& weak : tasks) {

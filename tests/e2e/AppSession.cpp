@@ -1,6 +1,10 @@
 #include "tests/e2e/AppSession.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -82,6 +86,7 @@ AppSession::AppSession()
 }
 
 AppSession::~AppSession() {
+    stopApp();
     app_.reset();
     endpoints_.reset();
 }
@@ -153,7 +158,8 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
     // The app keeps its state (web storage included) in the data folder and saves pictures in the
     // test's folder. The home folder stays the user's: a fresh one costs seconds of font and
     // graphics cache building in every run.
-    std::vector<std::string> arguments = {PRAVIX_E2E_APP,
+    stopApp();
+    std::vector<std::string> arguments = {appProgram_.string(),
                                           "--bundle-id", bundleIdentifier,
                                           "--data-dir", dataDirectory_.string(),
                                           "--resources", resourcesDirectory_.string(),
@@ -162,6 +168,9 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     // Under Xvfb there is no session bus, so no accessibility bus: the bridge stays off in GTK and
     // in the web processes (an empty bus address), as scripts/run.sh does.
+    errorsBefore_ = readFile(temp_.path() / "app.err").size();
+    appChecked_ = false;
+    exitAwaited_ = false;
     std::map<std::string, std::string> environment = {{"GTK_A11Y", "none"}, {"WEBKIT_A11Y_BUS_ADDRESS", ""}};
     environment.insert(appEnvironment_.begin(), appEnvironment_.end());
     app_ = ChildProcess::start(arguments, environment, temp_.path() / "app.err", problem_);
@@ -169,9 +178,46 @@ bool AppSession::launch(const std::string& bundleIdentifier, const std::vector<s
 }
 
 void AppSession::stopApp() {
-    if (app_) {
-        app_->stop();
+    if (!app_) {
+        return;
     }
+    const bool endedBeforeStop = !app_->running();
+    app_->stop();
+    if (appChecked_) {
+        return;
+    }
+    appChecked_ = true;
+    if (const std::string problem = endingProblem(endedBeforeStop); !problem.empty()) {
+        ADD_FAILURE() << problem << "\n" << transcript();
+    }
+}
+
+std::string AppSession::endingProblem(bool endedBeforeStop) const {
+    std::string problem;
+    if (const auto signal = app_->endingSignal()) {
+        // Only the stop's own signals are a normal end.
+        if (endedBeforeStop || (*signal != SIGTERM && *signal != SIGKILL)) {
+            problem = std::string("the app was ended by signal ") + std::to_string(*signal) + " (" + strsignal(*signal) +
+                      ")" + (endedBeforeStop ? " during the test" : "");
+        }
+    } else if (const auto code = app_->exitCode(); code && !exitAwaited_) {
+        // The stop's SIGTERM ends the app by the signal (its console passes it on), never by an exit:
+        // an exit was the app's own, also when it came just as the stop did.
+        problem = "the app ended by itself during the test, with exit code " + std::to_string(*code);
+    }
+    // A report goes to standard error whatever ends the process afterwards (the stop may even
+    // have cut it short).
+    const std::string errors = readFile(temp_.path() / "app.err");
+    std::istringstream in(errors.size() > errorsBefore_ ? errors.substr(errorsBefore_) : std::string());
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t error = line.find("ERROR: ");
+        if ((error != std::string::npos && line.find("Sanitizer", error) != std::string::npos) ||
+            line.find("runtime error:") != std::string::npos) {
+            problem += (problem.empty() ? "" : "; ") + std::string("the app wrote a sanitizer report: ") + line;
+            break;
+        }
+    }
+    return problem;
 }
 
 std::optional<pid_t> AppSession::appProcessId() const {
@@ -192,6 +238,7 @@ std::optional<int> AppSession::waitForAppExit(std::chrono::milliseconds timeout)
         app_->drain();
         std::this_thread::sleep_for(50ms);
     }
+    exitAwaited_ = !app_->running();
     return app_->exitCode();
 }
 

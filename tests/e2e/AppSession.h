@@ -55,10 +55,16 @@ public:
 
     // Sets a variable of the app's environment (for the next launch).
     void setAppEnvironment(const std::string& name, const std::string& value) { appEnvironment_[name] = value; }
-    // Starts the app; false when it cannot be started.
+    // Starts the app; false when it cannot be started. An app started before is stopped first
+    // (see stopApp).
     bool launch(const std::string& bundleIdentifier, const std::vector<std::string>& extraArguments = {});
-    // Stops the app (and leaves the endpoint stand-in running).
+    // Stops the app (and leaves the endpoint stand-in running). The test fails when the app died
+    // on its way: it had ended by itself (unless waitForAppExit saw it exit), a signal other than
+    // the stop's ended it, or it wrote a sanitizer's report. The destructor stops it so too.
     void stopApp();
+    // From the next launch on, runs `program` (given the app's arguments) in the app's place: for
+    // the tests of this harness.
+    void replaceAppProgram(std::filesystem::path program) { appProgram_ = std::move(program); }
     // The running app's process id, if it runs.
     std::optional<pid_t> appProcessId() const;
     // The app has been started and has not ended.
@@ -92,6 +98,9 @@ public:
 private:
     void prepareResources();
     void writeConfiguration();
+    // Why the app's run counts as a failure, or nothing; `endedBeforeStop`: it had ended when the
+    // stop came.
+    std::string endingProblem(bool endedBeforeStop) const;
 
     test::TempDir temp_;
     std::filesystem::path dataDirectory_;
@@ -100,6 +109,10 @@ private:
     std::vector<std::uint8_t> key_;
     std::unique_ptr<ChildProcess> endpoints_;
     std::unique_ptr<ChildProcess> app_;
+    std::filesystem::path appProgram_ = PRAVIX_E2E_APP;
+    bool appChecked_ = false;      // the running app's ending has been looked at
+    bool exitAwaited_ = false;     // the test waited for the app to exit by itself
+    std::size_t errorsBefore_ = 0;  // what the standard error file held at the launch
     std::uint16_t port_ = 0;
     std::string problem_;
     nlohmann::json configOverrides_ = nlohmann::json::object();

@@ -122,18 +122,16 @@ TEST_P(BrokenEndpoints, TheAppPrintsItsLineStoresNothingAndThePageKeepsAnswering
     // Past the onboarding page but with no language yet: the first-run picker asks for the list.
     UserDefaults(session.dataDirectory(), variant).set(std::string("%7B%22goal%22%3A%22e2e%22%7D"), "onboardPrefs");
     const json recipe = {{"id", 7}, {"userPrompt", "soup"}, {"prompt", "tomato soup"}};
-    // Once a failure has had time to arrive, the page answers again. A slow answer takes seconds,
-    // and so does an oversized one on a busy machine (megabytes through the sanitized client).
-    const bool takesSeconds = fault.answersArrive || std::string(fault.mode) == "oversized";
-    const int settle = takesSeconds ? 5000 : 800;
+    // The page asks the app for its home page again and again while the test runs, so that it is
+    // seen answering while the answers are on their way and after the last failure, however long
+    // each takes.
     session.setPlan({{"anime-pixmo-prompt", json::array({
         {{"set", {{"linkUrl", std::string("https://") + AppSession::bridgeHost + "/generate/" +
                                   uriComponent(recipe.dump())}}}},
         {{"click", "openLink"}},
         {{"click", "giveToken"}},
-        {{"click", "loadHome"}}, {{"waitFor", "loadPage"}, {"timeout", 60000}},
-        {{"wait", settle}},
-        {{"click", "loadHome"}}, {{"waitFor", "loadPage"}, {"count", 2}, {"timeout", 60000}},
+        {{"click", "loadHome"}},
+        {{"waitFor", "loadPage"}, {"count", 1000000}, {"retryClick", "loadHome"}, {"every", 500}, {"timeout", 3600000}},
     })}});
     ASSERT_TRUE(session.launch(variant)) << session.problem();
 
@@ -159,10 +157,9 @@ TEST_P(BrokenEndpoints, TheAppPrintsItsLineStoresNothingAndThePageKeepsAnswering
     }
 
     // The page kept answering: while a slow answer was on its way, and after every failure.
-    const PageReport done = session.waitForReport("planDone", 0, patience).value_or(PageReport{});
-    ASSERT_EQ(done.name, "planDone") << session.transcript();
-    const auto afterFailure = reportAfter("loadPage", std::max({*token, *language, *generation}));
+    const auto afterFailure = session.waitForReport("loadPage", std::max({*token, *language, *generation}) + 1);
     EXPECT_TRUE(afterFailure) << session.transcript();
+    EXPECT_FALSE(reportAfter("planError", 0)) << session.transcript();
     if (fault.answersArrive) {
         const auto duringWait = session.waitForReport("loadPage");
         ASSERT_TRUE(duringWait);

@@ -155,12 +155,18 @@ bool ChildProcess::running() {
     }
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        if (WIFEXITED(status)) {
-            exitCode_ = WEXITSTATUS(status);
-        }
+        recordEnding(status);
     }
     return !exited_;
+}
+
+void ChildProcess::recordEnding(int status) {
+    exited_ = true;
+    if (WIFEXITED(status)) {
+        exitCode_ = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        endingSignal_ = WTERMSIG(status);
+    }
 }
 
 void ChildProcess::stop(std::chrono::milliseconds grace) {
@@ -174,8 +180,11 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
         if (running()) {
             kill(-pid_, SIGKILL);
             int status = 0;
-            waitpid(pid_, &status, 0);
-            exited_ = true;
+            if (waitpid(pid_, &status, 0) == pid_) {
+                recordEnding(status);
+            } else {
+                exited_ = true;
+            }
         }
     }
     // Helpers of the program (web processes) may outlive it for a moment; they share its group.

@@ -41,11 +41,14 @@ public:
     bool running();
     // The code the program exited with, once running() saw it end by exiting.
     std::optional<int> exitCode() const { return exitCode_; }
+    // The signal that ended the program, once it was seen to end by one.
+    std::optional<int> endingSignal() const { return endingSignal_; }
     // SIGTERM to the group, then SIGKILL after `grace`; waits for the program. Idempotent.
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
 private:
     ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}
+    void recordEnding(int status);
     // Reads for at most `timeout`; false once the output has ended.
     bool readSome(std::chrono::milliseconds timeout);
 
@@ -53,6 +56,7 @@ private:
     int output_;
     bool exited_ = false;
     std::optional<int> exitCode_;
+    std::optional<int> endingSignal_;
     std::string partial_;
     std::vector<std::string> lines_;
 };

@@ -113,6 +113,11 @@ void DesktopUser::wheel(int x, int y, int steps) {
 }
 
 void DesktopUser::drag(int fromX, int fromY, int toX, int toY) {
+    pull(fromX, fromY, toX, toY);
+    release();
+}
+
+void DesktopUser::pull(int fromX, int fromY, int toX, int toY) {
     std::vector<std::string> arguments = {"mousemove", "--window", windowId_, std::to_string(fromX),
                                           std::to_string(fromY), "sleep", "0.1", "mousedown", "1"};
     constexpr int moves = 8;
@@ -122,9 +127,10 @@ void DesktopUser::drag(int fromX, int fromY, int toX, int toY) {
         arguments.insert(arguments.end(),
                          {"sleep", "0.03", "mousemove", "--window", windowId_, std::to_string(x), std::to_string(y)});
     }
-    arguments.insert(arguments.end(), {"sleep", "0.1", "mouseup", "1"});
     xdotool(arguments);
 }
+
+void DesktopUser::release() { xdotool({"sleep", "0.1", "mouseup", "1"}); }
 
 void DesktopUser::key(const std::string& name) {
     xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "key", name});

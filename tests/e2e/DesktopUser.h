@@ -60,6 +60,10 @@ public:
     void wheel(int x, int y, int steps);
     // Presses at `from`, moves in small steps to `to` and releases there.
     void drag(int fromX, int fromY, int toX, int toY);
+    // The same without letting go: release() ends the drag, so the test can look at the window while
+    // the button is held.
+    void pull(int fromX, int fromY, int toX, int toY);
+    void release();
     // A key by its X name ("Escape"), with the pointer over the window so that it has the focus.
     void key(const std::string& name);
     // Types `text` on the keyboard, into whatever has the focus.

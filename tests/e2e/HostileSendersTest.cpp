@@ -88,7 +88,8 @@ protected:
     // start and a web process of its own, which take long on a busy machine).
     bool foreignPageTriedEverything() {
         const std::string done = "commands=" + std::to_string(everyCommand().size());
-        for (int i = 0; i < 800; ++i) {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < until) {
             for (const auto& request : server.requests()) {
                 if (request.path == "/tried" && request.query == done) {
                     return true;
@@ -107,9 +108,10 @@ protected:
         return count;
     }
 
-    // Waits until `count` lines start with `text`; false when fewer came within 60 s.
+    // Waits until `count` lines start with `text`; false when fewer came within the tests' patience.
     bool waitForLines(const std::string& text, std::size_t count) {
-        for (int i = 0; i < 600; ++i) {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < until) {
             if (linesStartingWith(text) >= count) {
                 return linesStartingWith(text) == count;
             }

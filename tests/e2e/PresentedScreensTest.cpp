@@ -32,6 +32,15 @@ int firstTileEdge(const WindowPicture& picture, int x) {
     return -1;
 }
 
+// The top edge (y) of the sheet, read right of its title, where its bar is near white (the page
+// above the sheet is dimmed), or -1.
+int sheetTop(const WindowPicture& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        if (picture.at(250, y).r > 225) return y;
+    }
+    return -1;
+}
+
 // Rows of tiles fill the grid from the bar to the window's foot with nothing but their spacing
 // between them (a grid of many rows, drawn whole, not part way through a move).
 bool gridFilled(const WindowPicture& picture) {
@@ -139,9 +148,19 @@ TEST_F(GridSheet, EscapeAndADownwardDragCloseIt) {
     openHome(3);
     ASSERT_TRUE(sheetShown(openGrid())) << session.transcript();
 
-    // A short pull lets the sheet go back.
-    user.drag(195, 30, 195, 80);
-    EXPECT_TRUE(sheetShown(user.waitForPicture(sheetShown, 2s)));
+    // A short pull: the sheet follows the pointer down, and let go it goes back to where it rests
+    // (one that closes goes on down instead, and then is gone).
+    const int resting = sheetTop(user.picture());
+    ASSERT_GT(resting, 0) << session.transcript();
+    user.pull(195, 30, 195, 80);
+    const WindowPicture pulled = user.waitForPicture([&](const WindowPicture& p) { return sheetTop(p) >= resting + 40; });
+    ASSERT_GE(sheetTop(pulled), resting + 40) << "the sheet did not follow the pointer\n" << session.transcript();
+    user.release();
+    const WindowPicture letGo = user.waitForPicture(
+        [&](const WindowPicture& p) { return !sheetShown(p) || sheetTop(p) < resting + 40; });
+    keep(letGo, "short-pull-let-go");
+    EXPECT_TRUE(sheetShown(letGo)) << "a short pull closed the sheet";
+    EXPECT_EQ(sheetTop(letGo), resting) << "a short pull lets the sheet go back";
     user.key("Escape");
     EXPECT_FALSE(sheetShown(user.waitForPicture([](const WindowPicture& p) { return !sheetShown(p); })));
 

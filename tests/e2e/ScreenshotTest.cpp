@@ -34,7 +34,7 @@ protected:
             ADD_FAILURE() << session.problem();
             return std::nullopt;
         }
-        return session.waitForAppExit(60s);
+        return session.waitForAppExit(patience);
     }
 };
 

@@ -1,6 +1,4 @@
 // The settings screen in the real window: opened from the page, used with the mouse and the keyboard.
-#include <thread>
-
 #include "tests/e2e/WindowTest.h"
 
 namespace pravix::e2e {
@@ -86,8 +84,32 @@ TEST_F(SettingsScreen, OpensFromThePageItsPrivacyRowShowsTheLegalPageAndEscapeCl
     }
     EXPECT_GT(dark, 10) << "the legal page's close control cannot be seen";
     user.key("Escape");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(settingsShown(user.picture())) << "Escape closed a full-screen page";
+    // The app handles the key before it draws the window's next size, and has drawn whatever the key
+    // started by the size after that: the window grows twice, and the second picture tells.
+    const int width = shown.width();
+    const int height = shown.height();
+    const auto grownAndDrawn = [&](int grown) {
+        user.resize(width, grown);
+        // The app has drawn the whole window at its new size: the strip it gained shows what is above
+        // it, and nothing is left black at the top (what the X server shows where the app has not
+        // drawn yet).
+        return user.waitForPicture([&](const WindowPicture& p) {
+            const Rgb above = p.at(width / 2, height - 60);
+            if (near(p.at(width / 2, 2), Rgb{0, 0, 0}, 8)) return false;
+            for (int y = grown - 25; y < grown - 15; ++y) {
+                for (int x = width / 2 - 5; x < width / 2 + 5; ++x) {
+                    if (p.height() != grown || !near(p.at(x, y), above, 8)) return false;
+                }
+            }
+            return true;
+        });
+    };
+    ASSERT_EQ(grownAndDrawn(height + 40).height(), height + 40) << "the app drew no taller window\n" << session.transcript();
+    shown = grownAndDrawn(height + 80);
+    ASSERT_EQ(shown.height(), height + 80) << "the app drew no taller window\n" << session.transcript();
+    keep(shown, "after-escape");
+    EXPECT_FALSE(settingsShown(shown)) << "Escape closed a full-screen page";
+    user.resize(width, height);
     user.click(closeX, closeY);
     shown = user.waitForPicture(settingsShown);
     keep(shown, "legal-page-closed");

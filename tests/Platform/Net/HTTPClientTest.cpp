@@ -381,6 +381,25 @@ TEST_F(HTTPClientTest, RequestsInFlightTogetherEachGetTheirOwnAnswer) {
     EXPECT_EQ(answers["/two"], "500:2");
 }
 
+TEST_F(HTTPClientTest, ARequestDoesNotQueueBehindSlowOnesToTheSameHost) {
+    // As at the app's start: the token and the language list are slow to come, a generation and
+    // a couple of images are asked for meanwhile, all from one host.
+    server.holdRoute("/slow");
+    server.route("/quick", TestResponse::text(200, "quick"));
+    int slowAnswers = 0;
+    for (int i = 0; i < 4; ++i) {
+        client.get(server.url("/slow"), [&slowAnswers](HTTPResult<HTTPResponse>) { ++slowAnswers; });
+    }
+    std::optional<HTTPResult<HTTPResponse>> quick;
+    client.get(server.url("/quick"), [&quick](HTTPResult<HTTPResponse> result) { quick = std::move(result); });
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return quick.has_value(); }, waitSeconds))
+        << "the request waited for a free connection; " << server.requestCount() << " requests reached the server";
+    EXPECT_EQ(quick->value().text().value(), "quick");
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] { return server.requestCount() == 5; }, waitSeconds))
+        << "every slow request is on its way too";
+    EXPECT_EQ(slowAnswers, 0);
+}
+
 TEST_F(HTTPClientTest, DownloadDataGivesTheBodyWhateverTheStatus) {
     const Bytes image = {0x89, 'P', 'N', 'G', 0x00, 0x01};
     server.route("/image.png", TestResponse::bytes(200, image, "image/png"));
