@@ -71,6 +71,9 @@ void LanguageSwitcher::setDefaultLanguage(const std::string& code) {
     auto& defaults = foundation::UserDefaults::standard();
     if (!defaults.stringForKey(selectedLanguageKey)) {
         defaults.set(defaultLanguage_, selectedLanguageKey);
+    } else if (isRightToLeft(currentLanguage())) {
+        // A right-to-left language chosen in an earlier run lays out this run's screens too.
+        forceDirectionOf(currentLanguage());
     }
 }
 
@@ -87,14 +90,17 @@ void LanguageSwitcher::setLanguage(const std::string& code) {
                                              selectedLanguageKey);
 }
 
+void LanguageSwitcher::forceDirectionOf(const std::string& code) {
+    const bool rightToLeft = isRightToLeft(code);
+    semanticContentAttribute_ =
+        rightToLeft ? SemanticContentAttribute::ForceRightToLeft : SemanticContentAttribute::ForceLeftToRight;
+    uikit::UIView::setAppearanceSemanticContentAttribute(rightToLeft ? uikit::UISemanticContentAttribute::ForceRightToLeft
+                                                                     : uikit::UISemanticContentAttribute::ForceLeftToRight);
+}
+
 void LanguageSwitcher::switchLanguage(const std::string& code, const RootFactory& makeRoot) {
     setLanguage(code);
-    semanticContentAttribute_ = isRightToLeft(currentLanguage()) ? SemanticContentAttribute::ForceRightToLeft
-                                                                 : SemanticContentAttribute::ForceLeftToRight;
-    uikit::UIView::setAppearanceSemanticContentAttribute(
-        semanticContentAttribute_ == SemanticContentAttribute::ForceRightToLeft
-            ? uikit::UISemanticContentAttribute::ForceRightToLeft
-            : uikit::UISemanticContentAttribute::ForceLeftToRight);
+    forceDirectionOf(currentLanguage());
     // A copy: a new root may change what the application holds.
     const auto scenes = uikit::UIApplication::shared().connectedScenes();
     for (const auto& scene : scenes) {

@@ -46,7 +46,8 @@ public:
     // for which it gives none keeps its root).
     using RootFactory = std::function<std::shared_ptr<uikit::UIViewController>()>;
     void switchLanguage(const std::string& code, const RootFactory& makeRoot);
-    // The direction that views created now take from their appearance; Unspecified until a switch.
+    // The direction that views created now take from their appearance: set by a switch, and at
+    // launch (setDefaultLanguage) for a right-to-left language chosen before; else Unspecified.
     SemanticContentAttribute semanticContentAttribute() const { return semanticContentAttribute_; }
 
     // The value of `key` in the current language's table, or in the main (development language)
@@ -71,6 +72,9 @@ public:
 
 private:
     LanguageSwitcher() = default;
+
+    // Views created from now on are laid out in the direction `code` is written in.
+    void forceDirectionOf(const std::string& code);
 
     // The table of a language folder, read on first use; nothing when the folder does not exist.
     const StringsTable* table(const std::filesystem::path& resources, const std::string& code) const;

@@ -53,6 +53,25 @@ TEST_F(LanguageSwitcherTest, TheDefaultIsSelectedOnTheFirstRunOnly) {
     EXPECT_EQ(LanguageSwitcher::shared().localizedString("Close"), "إغلاق");
 }
 
+// A language chosen in an earlier run keeps its direction: the screens of the next run are made
+// after the choice too. Only a right-to-left choice forces anything at launch.
+TEST_F(LanguageSwitcherTest, ARightToLeftChoiceOfAnEarlierRunLaysOutTheNextRunsScreens) {
+    using platform::localization::SemanticContentAttribute;
+    struct Case {
+        const char* stored;
+        SemanticContentAttribute direction;
+    };
+    for (const Case& c : {Case{"ar", SemanticContentAttribute::ForceRightToLeft},
+                          Case{"he", SemanticContentAttribute::ForceRightToLeft},
+                          Case{"fr", SemanticContentAttribute::Unspecified}}) {
+        SCOPED_TRACE(c.stored);
+        LanguageSwitcher::shared().setLanguage(c.stored);
+        relaunch();
+        LanguageSwitcher::shared().setDefaultLanguage("en");
+        EXPECT_EQ(LanguageSwitcher::shared().semanticContentAttribute(), c.direction);
+    }
+}
+
 TEST_F(LanguageSwitcherTest, UnknownCodesSelectEnglish) {
     auto& switcher = LanguageSwitcher::shared();
     switcher.setDefaultLanguage("klingon");
