@@ -5,7 +5,8 @@
 #
 # 1. installs the Debian packages it needs (scripts/install-deps.sh) and builds the release preset;
 # 2. starts pravix-endpoints on 127.0.0.1 (port $PRAVIX_ENDPOINTS_PORT, default 47311, the port the
-#    pages' sample image links use; any free port when that one is taken) and lets it write an app
+#    pages' sample image links use; any free port when that one is taken, and then the app runs on a
+#    copy of the resources whose links name that port, unless --resources is given) and lets it write an app
 #    configuration into a temporary folder (the endpoints, and both sign-ins with the stand-in as
 #    their OpenID provider, so the sign-up buttons work offline);
 # 3. runs build/release/Desktop/pravix --config <that file> with the given options, in the folder
@@ -114,6 +115,19 @@ if ! start_endpoints "${PRAVIX_ENDPOINTS_PORT:-47311}"; then
 fi
 note "$(grep "listening on" "$workdir/endpoints.log")"
 
+# The pages' sample image links name port 47311. On any other port the app gets a copy of the
+# resources whose links name the port the stand-in took, so the previews come from it (not from
+# whatever holds 47311).
+endpoints_port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$workdir/endpoints.log" | head -n 1)
+resource_args=()
+if [ -n "$endpoints_port" ] && [ "$endpoints_port" != 47311 ] && ! given --resources; then
+  cp -R "$repo/Pravix/Resources" "$workdir/Resources"
+  find "$workdir/Resources/Pages" -type f \( -name '*.html' -o -name '*.js' \) \
+    -exec sed -i "s|127\.0\.0\.1:47311/|127.0.0.1:$endpoints_port/|g" {} +
+  resource_args=(--resources "$workdir/Resources")
+  note "the sample image links name port $endpoints_port (a copy of the resources)"
+fi
+
 if given --config; then
   note "your --config replaces the stand-in's configuration"
 fi
@@ -142,6 +156,7 @@ fi
 
 status=0
 (cd "$caller_dir" &&
-  "${runner[@]+"${runner[@]}"}" "$build/Desktop/pravix" --config "$workdir/config.json" "${args[@]+"${args[@]}"}") ||
+  "${runner[@]+"${runner[@]}"}" "$build/Desktop/pravix" --config "$workdir/config.json" \
+    "${resource_args[@]+"${resource_args[@]}"}" "${args[@]+"${args[@]}"}") ||
   status=$?
 exit "$status"

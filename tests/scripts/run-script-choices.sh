@@ -20,6 +20,13 @@ cat >"$build/Desktop/pravix" <<'STUB'
   echo "GTK_A11Y=${GTK_A11Y:-}"
   echo "WEBKIT_A11Y_BUS_ADDRESS=${WEBKIT_A11Y_BUS_ADDRESS-unset}"
   for arg in "$@"; do echo "arg=$arg"; done
+  # The ports the sample image links of the pages it was given name.
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --resources ] && [ -d "$2/Pages" ]; then
+      grep -rhoE '127\.0\.0\.1:[0-9]+/images' "$2/Pages" | sort -u | sed 's/^/sample=/'
+    fi
+    shift
+  done
 } >"$STUB_RECORD"
 STUB
 cat >"$build/tools/pravix-endpoints" <<'STUB'
@@ -119,6 +126,22 @@ has "xvfb=no"
 has "arg=--headless"
 lacks "--screenshot"
 fresh_and_answered
+
+# The stand-in took port 1, not the pages' 47311: the app gets pages whose links name port 1.
+case="the stand-in on another port than the pages' links"
+run ":99"
+has "arg=--resources"
+has "sample=127.0.0.1:1/images"
+lacks "sample=127.0.0.1:47311"
+
+case="another port, the user's own resources"
+run ":99" --resources mine
+has "arg=mine"
+lacks "sample="
+if [ "$(grep -c -- "^arg=--resources$" "$record")" != 1 ]; then
+  echo "FAIL ($case): run.sh gave resources of its own besides the user's" >&2
+  failures=$((failures + 1))
+fi
 
 case="your own configuration"
 run ":99" --config mine.json
