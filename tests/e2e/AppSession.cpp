@@ -268,6 +268,12 @@ std::optional<std::size_t> AppSession::waitForLine(const std::string& text, std:
                              from);
 }
 
+bool AppSession::waitForEndpointLine(const std::string& text, std::chrono::milliseconds timeout) {
+    return endpoints_ &&
+           endpoints_->waitForLine([&](const std::string& line) { return line.find(text) != std::string::npos; },
+                                   timeout, 0);
+}
+
 std::vector<PageReport> AppSession::reports() {
     std::vector<PageReport> result;
     if (!app_) {

@@ -78,6 +78,8 @@ public:
     // Waits for a console line that contains `text`, at or after line `from`.
     std::optional<std::size_t> waitForLine(const std::string& text, std::size_t from = 0,
                                            std::chrono::milliseconds timeout = patience);
+    // Waits for a line of the endpoint stand-in that contains `text` (what it was asked for).
+    bool waitForEndpointLine(const std::string& text, std::chrono::milliseconds timeout = patience);
     // Every report read so far, in order.
     std::vector<PageReport> reports();
     // Every line the app printed so far, and what it wrote to its standard error.

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,10 @@ void DesktopUser::key(const std::string& name) {
     xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "key", name});
 }
 
+void DesktopUser::focus() {
+    xdotool({"windowfocus", "--sync", windowId_});
+}
+
 void DesktopUser::type(const std::string& text) {
     xdotool({"mousemove", "--window", windowId_, "20", "20", "sleep", "0.1", "type", "--delay", "30", text});
 }
@@ -181,6 +186,10 @@ std::optional<Rgb> DesktopUser::pixel(int x, int y) const {
     const unsigned long word = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return Rgb{static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff), static_cast<int>(word & 0xff)};
+}
+
+bool WindowPicture::uniform() const {
+    return std::all_of(pixels_.begin(), pixels_.end(), [&](std::uint32_t pixel) { return pixel == pixels_.front(); });
 }
 
 WindowPicture DesktopUser::waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,

@@ -33,6 +33,11 @@ public:
     Rgb at(int x, int y) const;
     // Writes a PNG; false when it cannot.
     bool save(const std::filesystem::path& file) const;
+    bool sameAs(const WindowPicture& other) const {
+        return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+    }
+    // Every point of one colour (nothing drawn yet, or a blank page).
+    bool uniform() const;
 
 private:
     int width_ = 0;
@@ -66,6 +71,9 @@ public:
     void release();
     // A key by its X name ("Escape"), with the pointer over the window so that it has the focus.
     void key(const std::string& name);
+    // Gives the window the keyboard focus, as a person's click on a window does under a window
+    // manager (the tests' X server has none), and waits until the X server has moved it.
+    void focus();
     // Types `text` on the keyboard, into whatever has the focus.
     void type(const std::string& text);
     void resize(int width, int height);

@@ -85,6 +85,7 @@ TEST_F(PageBridge, EncryptedPayloadOpensWithTheKeyFile) {
         {{"click", "giveToken"}},
         {{"waitFor", "triggerEncryption"}, {"retryClick", "giveToken"}, {"every", 1500}},
         {{"waitFor", "handleEncryptedPayload"}, {"count", 2}},
+        {{"shown", true}},
     })}});
     launch("com.dovrel.tessaly");
     expectReport("planDone");
@@ -116,6 +117,13 @@ TEST_F(PageBridge, EncryptedPayloadOpensWithTheKeyFile) {
     const PageReport second = expectReport("handleEncryptedPayload", handed.line);
     ASSERT_TRUE(second.detail.is_array() && second.detail.size() == 1 && second.detail[0].is_object());
     EXPECT_EQ(second.detail[0].value("sha256", ""), sha256Hex(sealPayload(request, session.key())));
+
+    // The page shows a person the token and the payloads by digest alone, in its log and its results.
+    const PageReport shown = expectReport("shown");
+    ASSERT_TRUE(shown.detail.is_string()) << session.transcript();
+    for (const std::string& secret : {token, payload, sealPayload(request, session.key())}) {
+        EXPECT_EQ(shown.detail.get<std::string>().find(secret), std::string::npos) << shown.detail.get<std::string>();
+    }
 
     // No secret in anything the app printed: not the token, not a payload, not the key.
     const std::string keyBase64 = sealPayload("", session.key()).substr(0, 40);

@@ -96,6 +96,7 @@ namespace {
 // window (no browser here), and a person types who they are and approves, as on the provider's page.
 struct ProviderCase {
     const char* name;
+    const char* provider;  // the stand-in's path of the provider
     const char* button;  // the onboarding page's sign-up button
     const char* title;   // the sign-in window's title
     const char* idKey;   // where the app keeps the provider's user id
@@ -104,8 +105,8 @@ struct ProviderCase {
 void PrintTo(const ProviderCase& c, std::ostream* out) { *out << c.name; }
 
 const ProviderCase providerCases[] = {
-    {"Apple", "appleSignup", "Sign in with Apple", "appleUserId"},
-    {"Google", "googleSignup", "Sign in with Google", "googleUserId"},
+    {"Apple", "apple", "appleSignup", "Sign in with Apple", "appleUserId"},
+    {"Google", "google", "googleSignup", "Sign in with Google", "googleUserId"},
 };
 
 class SignUpWindow : public ::testing::TestWithParam<ProviderCase> {
@@ -122,7 +123,18 @@ TEST_P(SignUpWindow, APersonTypesANameAndAnEmailAndApproves) {
 
     DesktopUser person;
     ASSERT_TRUE(person.findWindow(want.title)) << "no sign-in window\n" << session.transcript();
+    // The window is there before its page: a person waits until the form is drawn and stays put.
+    ASSERT_TRUE(session.waitForEndpointLine(std::string("GET /oidc/") + want.provider + "/authorize"))
+        << session.transcript();
+    WindowPicture previous;
+    const WindowPicture drawn = person.waitForPicture([&](const WindowPicture& p) {
+        const bool settled = !p.empty() && !p.uniform() && p.sameAs(previous);
+        previous = p;
+        return settled;
+    });
+    ASSERT_FALSE(drawn.uniform()) << "the sign-in page was never drawn\n" << session.transcript();
     // The heading, then the first field after it: the name, the e-mail; Return approves.
+    person.focus();
     person.click(60, 40);
     person.key("Tab");
     person.type("Grace Hopper");

@@ -12,11 +12,12 @@ function gotoResultPage() {
 }
 function triggerEncryption(request) {
   Kit.received('triggerEncryption', arguments, true);
-  if (document.getElementById('encryptToken').checked) Kit.postMessage('encryptPayload', JSON.stringify(request));
+  // The request holds the launch token.
+  if (document.getElementById('encryptToken').checked) Kit.postMessage('encryptPayload', JSON.stringify(request), true);
 }
 function handleEncryptedPayload(payload) {
   Kit.received('handleEncryptedPayload', arguments, true);
-  document.getElementById('encrypted').textContent = payload;
+  document.getElementById('encrypted').textContent = Kit.secretText(payload);
 }
 
 // The section "result" of an image page: one picture to keep, save or share, or several to save.

@@ -136,13 +136,14 @@ const Kit = (() => {
   function on(id, action) {
     document.getElementById(id).addEventListener('click', (event) => { event.preventDefault(); action(); });
   }
-  function postMessage(name, text) {
+  // `secret` when the text holds a secret: the log shows its digest.
+  function postMessage(name, text, secret) {
     const handlers = window.webkit && window.webkit.messageHandlers;
     if (!handlers || !handlers[name]) {
       note('no "' + name + '" message handler here (not inside the app?)');
       return;
     }
-    show('sent', '→ message ' + name + ' ' + describe(text));
+    show('sent', '→ message ' + name + ' ' + describe(secret ? digest(text) : text));
     handlers[name].postMessage(text);
   }
   // Shared sections of a kind of page (shared scripts add them): after the page's own, before the log.
@@ -194,6 +195,10 @@ const Kit = (() => {
         }
         report('located', rects);
         afterQueue(next);
+      } else if (step.shown) {
+        // What the page shows a person (its log and results), for a test that checks it.
+        report('shown', document.body.innerText);
+        afterQueue(next);
       } else if (step.wait) {
         setTimeout(next, step.wait);
       } else if (step.waitFor) {
@@ -230,5 +235,7 @@ const Kit = (() => {
     }, 100);
   });
 
-  return { query, hosts, command, navigate, received, note, value, on, postMessage, ready, encoded, addSections };
+  // A secret as the page may show it: its digest and length.
+  function secretText(value) { return describe(digest(value)); }
+  return { query, hosts, command, navigate, received, note, value, on, postMessage, ready, encoded, addSections, secretText };
 })();
