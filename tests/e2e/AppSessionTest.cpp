@@ -23,6 +23,7 @@ enum class Watch {
 
 struct EndingCase {
     const char* name;
+    const char* before;     // shell commands the stand-in runs before anything else
     const char* then;       // shell commands the stand-in runs once its line is out
     const char* report;     // what it writes to standard error just before the line (a report is
                             // complete before the process ends; the test stops it once the line is out)
@@ -35,21 +36,23 @@ void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 const char* const keepsRunning = "exec sleep 600";
 
 const EndingCase endingCases[] = {
-    {"RunsUntilStopped", keepsRunning, "", Watch::stops, ""},
-    {"ExitsWhenTheTestWaitsForIt", "exit 3", "", Watch::awaitsExit, ""},
-    {"Aborts", "kill -s ABRT $$", "", Watch::stops, "ended by signal 6"},
-    {"AbortsBeforeTheStop", "kill -s ABRT $$", "", Watch::seesItEnd, "ended by signal 6"},
-    {"CrashesWhileTheTestWaitsForItsExit", "kill -s SEGV $$", "", Watch::awaitsExit, "ended by signal 11"},
-    {"EndsByItself", "exit 0", "", Watch::seesItEnd, "ended by itself during the test, with exit code 0"},
-    {"ReportsAnAddressError", keepsRunning,
+    {"RunsUntilStopped", "", keepsRunning, "", Watch::stops, ""},
+    {"ExitsWhenTheTestWaitsForIt", "", "exit 3", "", Watch::awaitsExit, ""},
+    // Aborts on its way out once stopped, as an app with a fault in its exit path does.
+    {"AbortsWhenStopped", "trap 'kill -s ABRT $$' TERM", "while :; do sleep 0.05; done", "", Watch::stops,
+     "ended by signal 6"},
+    {"AbortsBeforeTheStop", "", "kill -s ABRT $$", "", Watch::seesItEnd, "ended by signal 6"},
+    {"CrashesWhileTheTestWaitsForItsExit", "", "kill -s SEGV $$", "", Watch::awaitsExit, "ended by signal 11"},
+    {"EndsByItself", "", "exit 0", "", Watch::seesItEnd, "ended by itself during the test, with exit code 0"},
+    {"ReportsAnAddressError", "", keepsRunning,
      "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010", Watch::stops,
      "sanitizer report: ==7==ERROR: AddressSanitizer: heap-use-after-free"},
-    {"ReportsUndefinedBehaviour", keepsRunning, "Pravix/Shell/AppMain.cpp:12:5: runtime error: signed integer overflow",
+    {"ReportsUndefinedBehaviour", "", keepsRunning, "Pravix/Shell/AppMain.cpp:12:5: runtime error: signed integer overflow",
      Watch::stops, "runtime error: signed integer overflow"},
-    {"ReportsALeakAtItsExit", "exit 23", "==7==ERROR: LeakSanitizer: detected memory leaks", Watch::awaitsExit,
+    {"ReportsALeakAtItsExit", "", "exit 23", "==7==ERROR: LeakSanitizer: detected memory leaks", Watch::awaitsExit,
      "sanitizer report: ==7==ERROR: LeakSanitizer"},
     // Other lines on standard error (the libraries' warnings) are no failure.
-    {"WritesWarnings", keepsRunning, "(pravix:7): Gtk-WARNING **: 12:00:00.000: a warning", Watch::stops, ""},
+    {"WritesWarnings", "", keepsRunning, "(pravix:7): Gtk-WARNING **: 12:00:00.000: a warning", Watch::stops, ""},
 };
 
 class AppEndings : public ::testing::TestWithParam<EndingCase> {};
@@ -62,7 +65,7 @@ TEST_P(AppEndings, TheTestFailsWhenTheAppDidNotSurviveIt) {
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         AppSession session;
         const auto program = session.workDirectory() / "app.sh";
-        std::ofstream(program) << "#!/bin/sh\necho '" << c.report << "' >&2\necho 'the awaited line'\n" << c.then << "\n";
+        std::ofstream(program) << "#!/bin/sh\n" << c.before << "\necho '" << c.report << "' >&2\necho 'the awaited line'\n" << c.then << "\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         session.replaceAppProgram(program);
         ASSERT_TRUE(session.launch("com.dovrel.tessaly")) << session.problem();
