@@ -1,4 +1,7 @@
 // The share dialog in the real window: opened from the page's Share button, dismissed with the keyboard.
+#include <chrono>
+#include <thread>
+
 #include "tests/e2e/WindowTest.h"
 
 namespace pravix::e2e {
@@ -23,8 +26,12 @@ TEST_F(ShareDialog, EscapeClosesItAndTheSheetCanBeOpenedAgain) {
         ASSERT_TRUE(dialog.findWindow("Share")) << "no share dialog\n" << session.transcript();
         keep(dialog.picture(), round == 0 ? "dialog" : "dialog-again");
         dialog.key("Escape");
-        const WindowPicture gone = dialog.waitForPicture([](const WindowPicture& p) { return p.empty(); });
-        EXPECT_TRUE(gone.empty()) << "Escape left the share dialog open";
+        // (waitForPicture looks only at pictures the window shows, so it cannot wait for none.)
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (!dialog.picture().empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(dialog.picture().empty()) << "Escape left the share dialog open";
     }
 }
 
