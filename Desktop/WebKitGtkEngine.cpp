@@ -137,6 +137,22 @@ struct PendingEvaluation {
     webkit::ScriptOutcomeQueue::Sink outcomes;
 };
 
+// A handler that lets WebKit go on with an allowed navigation and stops it otherwise, also when the
+// handler is dropped unanswered.
+webkit::WKDecisionHandler usedWhenAllowed(const std::string& subject, const std::shared_ptr<WebKitPolicyDecision>& kept)
+{
+    return webkit::WKDecisionHandler(
+        subject,
+        [kept](webkit::WKNavigationActionPolicy policy) {
+            if (policy == webkit::WKNavigationActionPolicy::allow) {
+                webkit_policy_decision_use(kept.get());
+            } else {
+                webkit_policy_decision_ignore(kept.get());
+            }
+        },
+        [kept] { webkit_policy_decision_ignore(kept.get()); });
+}
+
 struct MessageHandlerData {
     WebKitGtkEngine* engine;
     std::string name;
@@ -218,31 +234,13 @@ struct WebKitGtkEngine::Signals {
             webkit::WKNavigationResponse response;
             response.url = action.request.url;
             response.isForMainFrame = false;
-            webkit::WKDecisionHandler handler(
-                "about:srcdoc",
-                [kept](webkit::WKNavigationActionPolicy policy) {
-                    if (policy == webkit::WKNavigationActionPolicy::allow) {
-                        webkit_policy_decision_use(kept.get());
-                    } else {
-                        webkit_policy_decision_ignore(kept.get());
-                    }
-                },
-                [kept] { webkit_policy_decision_ignore(kept.get()); });
+            webkit::WKDecisionHandler handler = usedWhenAllowed("about:srcdoc", kept);
             guarded("response policy", [&] { engine->decideResponse(response, std::move(handler)); });
             return TRUE;
         }
         const std::string subject = action.request.url ? action.request.url->absoluteString()
                                                        : std::string("a request without a URL");
-        webkit::WKDecisionHandler handler(
-            subject,
-            [kept](webkit::WKNavigationActionPolicy policy) {
-                if (policy == webkit::WKNavigationActionPolicy::allow) {
-                    webkit_policy_decision_use(kept.get());
-                } else {
-                    webkit_policy_decision_ignore(kept.get());
-                }
-            },
-            [kept] { webkit_policy_decision_ignore(kept.get()); });
+        webkit::WKDecisionHandler handler = usedWhenAllowed(subject, kept);
         guarded("navigation policy", [&] { engine->decidePolicy(action, std::move(handler)); });
         return TRUE;
     }
