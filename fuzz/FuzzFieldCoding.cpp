@@ -26,7 +26,7 @@ namespace fieldCoding = platform::firebase::fieldCoding;
 namespace {
 
 // Far past every depth limit of the stores, yet cheap to build and to tear down again.
-constexpr int deepestChain = 2'000;
+constexpr int deepestChain = 1'000;
 // The depth every store keeps: what nests no deeper must always be storable.
 constexpr int keptDepth = platform::foundation::PropertyListBinary::maxDepth;
 

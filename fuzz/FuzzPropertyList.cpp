@@ -3,6 +3,7 @@
 // the encoder's order is then stable); a value cut short never decodes; a failure always says
 // why; and every value built from the input, nested as deep as any reader takes and past it, that
 // encodes survives decode unchanged: what can be written can be read back.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/NestingLimit.h"
 #include "Platform/Foundation/PropertyListBinary.h"
 #include "fuzz/FuzzProperty.h"
 
@@ -22,6 +24,20 @@ namespace {
 // Far past the deepest nesting any reader of the app takes (user defaults, JSON), yet cheap to
 // build and to tear down again.
 constexpr int deepestChain = 2'000;
+
+// Containers on the deepest path.
+int nesting(const PropertyList& value) {
+    int deepest = 0;
+    if (const auto* items = value.arrayIf()) {
+        for (const auto& item : *items) deepest = std::max(deepest, nesting(item));
+        return deepest + 1;
+    }
+    if (const auto* entries = value.dictionaryIf()) {
+        for (const auto& entry : *entries) deepest = std::max(deepest, nesting(entry.second));
+        return deepest + 1;
+    }
+    return 0;
+}
 
 PropertyList built(FuzzedDataProvider& input, int depth) {
     const int kind = input.ConsumeIntegralInRange<int>(0, depth < 4 ? 7 : 4);
@@ -99,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PropertyList value = built(input, 0);
     const std::string encoded = PropertyListBinary::encode(value);
     const auto back = PropertyListBinary::decode(encoded);
-    FUZZ_REQUIRE(back.has_value());
+    // Within the depth every store keeps, a value reads back; past it, it is refused, never misread.
+    FUZZ_REQUIRE(back.has_value() == (nesting(value) <= platform::foundation::maxNestingDepth));
+    if (!back) return 0;
     FUZZ_REQUIRE(PropertyListBinary::encode(*back) == encoded);
     FUZZ_REQUIRE(back->kind() == value.kind());
     return 0;
