@@ -53,6 +53,7 @@ HostWindow::HostWindow(GtkApplication* application, std::shared_ptr<uikit::UIWin
         return keyval == GDK_KEY_Escape && host->stage_.escape() ? TRUE : FALSE;
     }), this);
     gtk_widget_add_controller(GTK_WIDGET(window_), keys_);
+    drops_ = std::make_unique<DropEnding>(GTK_WIDGET(window_));
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
         auto* host = static_cast<HostWindow*>(data);
         if (host->onClose_) {
@@ -67,6 +68,7 @@ HostWindow::HostWindow(GtkApplication* application, std::shared_ptr<uikit::UIWin
 HostWindow::~HostWindow()
 {
     shareDialog_.reset();
+    drops_.reset();
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_remove_controller(GTK_WIDGET(window_), keys_);
     gtk_window_set_child(window_, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Desktop/DropEnding.h"
 #include "Desktop/WindowStage.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -17,7 +18,8 @@ class ShareDialog;
 
 // One desktop window of the app: a GtkApplicationWindow showing one model window on its stage,
 // sized to the model window, plus the share dialog while a share sheet is presented in it.
-// Escape goes to the stage first, wherever the focus is.
+// Escape goes to the stage first, wherever the focus is; every drag that starts and ends here ends
+// (DropEnding).
 class HostWindow {
 public:
     HostWindow(GtkApplication* application, std::shared_ptr<platform::uikit::UIWindow> window, FadeAnimator* fades,
@@ -42,6 +44,7 @@ private:
     WindowStage stage_;
     GtkWindow* window_ = nullptr;
     GtkEventController* keys_ = nullptr;  // owned by window_
+    std::unique_ptr<DropEnding> drops_;
     std::shared_ptr<PicturesFolderStore> pictures_;
     std::unique_ptr<ShareDialog> shareDialog_;
     std::function<void()> onClose_;

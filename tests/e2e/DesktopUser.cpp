@@ -104,6 +104,15 @@ void DesktopUser::click(int x, int y) {
     xdotool({"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
 }
 
+void DesktopUser::doubleClick(int x, int y) {
+    xdotool({"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "--repeat",
+             "2", "--delay", "80", "1"});
+}
+
+void DesktopUser::move(int x, int y) {
+    xdotool({"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y)});
+}
+
 void DesktopUser::wheel(int x, int y, int steps) {
     std::vector<std::string> arguments = {"mousemove", "--window", windowId_, std::to_string(x), std::to_string(y),
                                           "sleep", "0.1"};
@@ -149,6 +158,28 @@ void DesktopUser::resize(int width, int height) {
     xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }
 
+namespace {
+
+// The pixels of `drawable` in the rectangle, as a picture.
+WindowPicture readPicture(Display* display, Drawable drawable, int x, int y, int width, int height) {
+    XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] =
+                static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return WindowPicture(width, height, std::move(pixels));
+}
+
+}  // namespace
+
 WindowPicture DesktopUser::picture() const {
     if (display_ == nullptr || window_ == 0) {
         return {};
@@ -158,21 +189,34 @@ WindowPicture DesktopUser::picture() const {
     if (XGetWindowAttributes(display, window_, &attributes) == 0 || attributes.map_state != IsViewable) {
         return {};
     }
-    XImage* image = XGetImage(display, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    return readPicture(display, window_, 0, 0, attributes.width, attributes.height);
+}
+
+WindowPicture DesktopUser::screen() const {
+    if (display_ == nullptr || window_ == 0) {
         return {};
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(attributes.width) *
-                                      static_cast<std::size_t>(attributes.height));
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(attributes.width) + static_cast<std::size_t>(x)] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff);
-        }
+    Display* display = displayOf(display_);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window_, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return {};
     }
-    XDestroyImage(image);
-    return WindowPicture(attributes.width, attributes.height, std::move(pixels));
+    const Window root = attributes.root;
+    XWindowAttributes rootAttributes;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, root, &rootAttributes) == 0 ||
+        XTranslateCoordinates(display, window_, root, 0, 0, &x, &y, &child) == 0) {
+        return {};
+    }
+    // The part of the window that lies on the screen.
+    const int width = std::min(attributes.width, rootAttributes.width - x);
+    const int height = std::min(attributes.height, rootAttributes.height - y);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0) {
+        return {};
+    }
+    return readPicture(display, root, x, y, width, height);
 }
 
 std::optional<Rgb> DesktopUser::pixel(int x, int y) const {

@@ -61,6 +61,9 @@ public:
     bool findWindow(const std::string& titlePart, std::chrono::milliseconds timeout = patience);
 
     void click(int x, int y);
+    void doubleClick(int x, int y);
+    // Moves the pointer, the buttons as they are.
+    void move(int x, int y);
     // Turns the wheel `steps` notches down (negative: up) with the pointer at (x, y).
     void wheel(int x, int y, int steps);
     // Presses at `from`, moves in small steps to `to` and releases there.
@@ -79,6 +82,9 @@ public:
     void resize(int width, int height);
 
     WindowPicture picture() const;
+    // What the screen shows where the window is: the window with whatever lies over it (a drag's
+    // picture, say), window coordinates as in picture().
+    WindowPicture screen() const;
     // One point of the window, read alone: fast enough to follow an animation frame by frame.
     // Nothing when the window does not show.
     std::optional<Rgb> pixel(int x, int y) const;

@@ -1,0 +1,135 @@
+// Drags inside a page in the real window, as a person makes them: the page's image or selected text
+// dragged somewhere in the window. Each drag must end when the button is let go: nothing of it may
+// stay on screen or follow the pointer afterwards.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/WindowTest.h"
+
+namespace pravix::e2e {
+namespace {
+
+using nlohmann::json;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+Point middleOf(const json& rect) {
+    return {static_cast<int>(rect.value("x", 0.0) + rect.value("width", 0.0) / 2),
+            static_cast<int>(rect.value("y", 0.0) + rect.value("height", 0.0) / 2)};
+}
+
+// Whether two pictures show the same in the box at `corner` (what a drag's picture would cover
+// there: it hangs below and right of the pointer).
+bool sameAround(const WindowPicture& a, const WindowPicture& b, Point corner, int width = 100, int height = 40) {
+    for (int y = corner.y; y < corner.y + height; ++y) {
+        for (int x = corner.x; x < corner.x + width; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+        }
+    }
+    return true;
+}
+
+bool sameIn(const WindowPicture& a, const WindowPicture& b, const json& rect) {
+    return sameAround(a, b, {static_cast<int>(rect.value("x", 0.0)), static_cast<int>(rect.value("y", 0.0))},
+                      static_cast<int>(rect.value("width", 0.0)), static_cast<int>(rect.value("height", 0.0)));
+}
+
+enum class Grab { Image, SelectedWord };
+enum class Onto { TextField, PageText };
+
+struct DragCase {
+    std::string name;
+    Grab grab;
+    Onto onto;
+};
+
+class PageDrags : public WindowTest, public ::testing::WithParamInterface<DragCase> {
+protected:
+    // Looks at the screen, where a drag's picture shows over the window, until `wanted` holds
+    // (that picture) or the patience runs out (the last one).
+    WindowPicture onScreenUntil(const std::function<bool(const WindowPicture&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            WindowPicture shown = user.screen();
+            if ((!shown.empty() && wanted(shown)) || std::chrono::steady_clock::now() >= deadline) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+};
+
+TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
+    const DragCase& drag = GetParam();
+    const Rgb sampleBlue{0x4a, 0x90, 0xe2};
+    session.seedFirstRunAnswers("com.dovrel.tessaly");
+    session.setPlan({{"anime-pixmo-prompt", json::array({{{"set", {{"imageUrl", session.sampleImage(1)}}}},
+                                                         {{"locate", {"preview", "prompt", "imageUrl", "create"}}}})}});
+    ASSERT_NO_FATAL_FAILURE(open("com.dovrel.tessaly"));
+    const json where = expectLocated("preview").detail;
+    const Point image = middleOf(where["preview"]);
+    const WindowPicture before = user.waitForPicture([&](const WindowPicture& shown) {
+        return near(shown.at(image.x, image.y), sampleBlue);
+    });
+    ASSERT_TRUE(near(before.at(image.x, image.y), sampleBlue)) << "the sample image never showed";
+
+    Point from = image;
+    if (drag.grab == Grab::SelectedWord) {
+        // The first word of the link ("http"), selected with a double click.
+        from = {static_cast<int>(where["imageUrl"].value("x", 0.0)) + 20, middleOf(where["imageUrl"]).y};
+        user.doubleClick(from.x, from.y);
+        // A person's next press comes after the double-click time, or it would be a triple click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    const Point to = drag.onto == Onto::TextField
+                         ? middleOf(where["prompt"])
+                         : Point{middleOf(where["create"]).x, static_cast<int>(where["create"].value("y", 0.0)) - 60};
+
+    // While the button is held the drag shows beside the pointer.
+    user.pull(from.x, from.y, to.x, to.y);
+    int nudge = 0;
+    const WindowPicture held = onScreenUntil([&](const WindowPicture& shown) {
+        user.move(to.x + 1 + (++nudge % 2), to.y + 1);
+        return !sameAround(shown, before, {to.x - 10, to.y - 10}, 120, 60);
+    });
+    keep(held, drag.name + "-held");
+    EXPECT_FALSE(sameAround(held, before, {to.x - 10, to.y - 10}, 120, 60)) << "no drag was seen while the button was held";
+    if (drag.onto == Onto::TextField) {
+        // The field shows where the drop would go (its caret) once the page takes the drag.
+        const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
+            user.move(to.x + 1 + (++nudge % 2), to.y + 1);
+            return !sameIn(shown, before, where["prompt"]);
+        });
+        EXPECT_FALSE(sameIn(taken, before, where["prompt"])) << "the text field never took the drag";
+    }
+    user.release();
+
+    // Then the next click elsewhere, on the page's own text above the link: the screen shows the
+    // window alone again, nothing over it.
+    const Point next{static_cast<int>(where["imageUrl"].value("x", 0.0)), static_cast<int>(where["imageUrl"].value("y", 0.0)) - 60};
+    user.click(next.x, next.y);
+    WindowPicture after;
+    const WindowPicture screen = onScreenUntil([&](const WindowPicture& shown) {
+        after = user.picture();
+        return shown.sameAs(after);
+    });
+    keep(screen, drag.name + "-after");
+    EXPECT_TRUE(screen.sameAs(after)) << "the drag stayed on screen after the button was let go";
+    if (drag.onto == Onto::TextField) {
+        EXPECT_FALSE(sameIn(after, before, where["prompt"])) << "the drop did not reach the text field";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PageDrags,
+                         ::testing::Values(DragCase{"imageOntoATextField", Grab::Image, Onto::TextField},
+                                           DragCase{"imageOntoPageText", Grab::Image, Onto::PageText},
+                                           DragCase{"selectedWordOntoATextField", Grab::SelectedWord, Onto::TextField}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pravix::e2e
