@@ -236,6 +236,18 @@ bool WindowPicture::uniform() const {
     return std::all_of(pixels_.begin(), pixels_.end(), [&](std::uint32_t pixel) { return pixel == pixels_.front(); });
 }
 
+int WindowPicture::differingPoints(const WindowPicture& other, int x, int y, int width, int height) const {
+    int count = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            const Rgb mine = at(column, row);
+            const Rgb theirs = other.at(column, row);
+            if (mine.r != theirs.r || mine.g != theirs.g || mine.b != theirs.b) ++count;
+        }
+    }
+    return count;
+}
+
 WindowPicture DesktopUser::waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,
                                           std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -38,6 +38,8 @@ public:
     }
     // Every point of one colour (nothing drawn yet, or a blank page).
     bool uniform() const;
+    // How many points of the box differ between the two pictures (a point outside one reads as black).
+    int differingPoints(const WindowPicture& other, int x, int y, int width, int height) const;
 
 private:
     int width_ = 0;

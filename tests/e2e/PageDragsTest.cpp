@@ -26,19 +26,12 @@ Point middleOf(const json& rect) {
 // Whether two pictures show the same in the box at `corner` (what a drag's picture would cover
 // there: it hangs below and right of the pointer).
 bool sameAround(const WindowPicture& a, const WindowPicture& b, Point corner, int width = 100, int height = 40) {
-    for (int y = corner.y; y < corner.y + height; ++y) {
-        for (int x = corner.x; x < corner.x + width; ++x) {
-            const Rgb p = a.at(x, y);
-            const Rgb q = b.at(x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
-        }
-    }
-    return true;
+    return a.differingPoints(b, corner.x, corner.y, width, height) == 0;
 }
 
 bool sameIn(const WindowPicture& a, const WindowPicture& b, const json& rect) {
-    return sameAround(a, b, {static_cast<int>(rect.value("x", 0.0)), static_cast<int>(rect.value("y", 0.0))},
-                      static_cast<int>(rect.value("width", 0.0)), static_cast<int>(rect.value("height", 0.0)));
+    return a.differingPoints(b, static_cast<int>(rect.value("x", 0.0)), static_cast<int>(rect.value("y", 0.0)),
+                             static_cast<int>(rect.value("width", 0.0)), static_cast<int>(rect.value("height", 0.0))) == 0;
 }
 
 enum class Grab { Image, SelectedWord };

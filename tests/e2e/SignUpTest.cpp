@@ -111,6 +111,42 @@ const ProviderCase providerCases[] = {
 
 class SignUpWindow : public ::testing::TestWithParam<ProviderCase> {
 protected:
+    // A text field of the stand-in's sign-in page (both providers'), in window points.
+    struct Field {
+        int x, y, width, height;
+    };
+    static constexpr Field nameField{30, 171, 420, 38};
+    static constexpr Field emailField{30, 241, 420, 38};
+
+    // As a person fills a field: clicks into it, types, and looks that the text shows before going
+    // on; when it does not show, clicks and types it again over whatever came (a busy machine can
+    // take the keys elsewhere; seen once in a run of the whole suite on two cores).
+    static bool fill(DesktopUser& person, const Field& field, const std::string& text) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            person.focus();
+            person.click(field.x + field.width / 2, field.y + field.height / 2);
+            person.key("ctrl+a");
+            const WindowPicture before = person.picture();
+            person.type(text);
+            // Typed text covers far more points than the blinking caret; the field has settled when
+            // five pictures in a row show the same text.
+            const auto changed = [&](const WindowPicture& a, const WindowPicture& b, int atLeast) {
+                return a.differingPoints(b, field.x + 6, field.y + 6, field.width - 12, field.height - 12) >= atLeast;
+            };
+            WindowPicture previous;
+            int steady = 0;
+            const WindowPicture after = person.waitForPicture([&](const WindowPicture& shown) {
+                steady = !previous.empty() && !changed(shown, previous, 24) ? steady + 1 : 0;
+                previous = shown;
+                return steady >= 5 && changed(shown, before, 60);
+            });
+            if (steady >= 5 && changed(after, before, 60)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     AppSession session;
 };
 
@@ -133,13 +169,10 @@ TEST_P(SignUpWindow, APersonTypesANameAndAnEmailAndApproves) {
         return settled;
     });
     ASSERT_FALSE(drawn.uniform()) << "the sign-in page was never drawn\n" << session.transcript();
-    // The heading, then the first field after it: the name, the e-mail; Return approves.
-    person.focus();
-    person.click(60, 40);
-    person.key("Tab");
-    person.type("Grace Hopper");
-    person.key("Tab");
-    person.type("grace@example.org");
+    // The name, the e-mail, each typed into its field and seen there before going on; Return
+    // approves.
+    ASSERT_TRUE(fill(person, nameField, "Grace Hopper")) << "the name never showed in its field\n" << session.transcript();
+    ASSERT_TRUE(fill(person, emailField, "grace@example.org")) << "the e-mail never showed in its field\n" << session.transcript();
     const WindowPicture filled = person.picture();
     filled.save(DesktopUser::picturesFolder() / (std::string("SignUpWindow.") + want.name + "-filled.png"));
     person.key("Return");
