@@ -250,10 +250,21 @@ int WindowPicture::differingPoints(const WindowPicture& other, int x, int y, int
 
 WindowPicture DesktopUser::waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,
                                           std::chrono::milliseconds timeout) const {
+    return waitFor(&DesktopUser::picture, wanted, timeout);
+}
+
+WindowPicture DesktopUser::waitForScreen(const std::function<bool(const WindowPicture&)>& wanted,
+                                         std::chrono::milliseconds timeout) const {
+    return waitFor(&DesktopUser::screen, wanted, timeout);
+}
+
+WindowPicture DesktopUser::waitFor(WindowPicture (DesktopUser::*take)() const,
+                                   const std::function<bool(const WindowPicture&)>& wanted,
+                                   std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     WindowPicture last;
     for (;;) {
-        last = picture();
+        last = (this->*take)();
         if (!last.empty() && wanted(last)) {
             return last;
         }

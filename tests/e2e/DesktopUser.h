@@ -93,12 +93,17 @@ public:
     // Takes pictures until `wanted` holds for one (returned) or `timeout` passes (the last one).
     WindowPicture waitForPicture(const std::function<bool(const WindowPicture&)>& wanted,
                                  std::chrono::milliseconds timeout = patience) const;
+    // The same with what the screen shows where the window is (screen()).
+    WindowPicture waitForScreen(const std::function<bool(const WindowPicture&)>& wanted,
+                                std::chrono::milliseconds timeout = patience) const;
 
     // Where the tests' pictures go: "e2e-pictures" in the build folder.
     static std::filesystem::path picturesFolder();
 
 private:
     std::vector<std::string> xdotool(const std::vector<std::string>& arguments) const;
+    WindowPicture waitFor(WindowPicture (DesktopUser::*take)() const,
+                          const std::function<bool(const WindowPicture&)>& wanted, std::chrono::milliseconds timeout) const;
 
     void* display_ = nullptr;  // the X display (Display*), kept out of this header
     unsigned long window_ = 0;

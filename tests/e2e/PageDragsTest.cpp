@@ -2,7 +2,6 @@
 // dragged somewhere in the window. Each drag must end when the button is let go: nothing of it may
 // stay on screen or follow the pointer afterwards.
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -23,10 +22,9 @@ Point middleOf(const json& rect) {
             static_cast<int>(rect.value("y", 0.0) + rect.value("height", 0.0) / 2)};
 }
 
-// Whether two pictures show the same in the box at `corner` (what a drag's picture would cover
-// there: it hangs below and right of the pointer).
-bool sameAround(const WindowPicture& a, const WindowPicture& b, Point corner, int width = 100, int height = 40) {
-    return a.differingPoints(b, corner.x, corner.y, width, height) == 0;
+// Whether two pictures show the same around the pointer, where a drag's picture hangs.
+bool sameNear(const WindowPicture& a, const WindowPicture& b, Point pointer) {
+    return a.differingPoints(b, pointer.x - 10, pointer.y - 10, 120, 60) == 0;
 }
 
 bool sameIn(const WindowPicture& a, const WindowPicture& b, const json& rect) {
@@ -43,19 +41,7 @@ struct DragCase {
     Onto onto;
 };
 
-class PageDrags : public WindowTest, public ::testing::WithParamInterface<DragCase> {
-protected:
-    // Looks at the screen, where a drag's picture shows over the window, until `wanted` holds
-    // (that picture) or the patience runs out (the last one).
-    WindowPicture onScreenUntil(const std::function<bool(const WindowPicture&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        for (;;) {
-            WindowPicture shown = user.screen();
-            if ((!shown.empty() && wanted(shown)) || std::chrono::steady_clock::now() >= deadline) return shown;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-};
+class PageDrags : public WindowTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     const DragCase& drag = GetParam();
@@ -86,12 +72,12 @@ TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     // While the button is held the drag shows beside the pointer.
     user.pull(from.x, from.y, to.x, to.y);
     int nudge = 0;
-    const WindowPicture held = onScreenUntil([&](const WindowPicture& shown) {
+    const WindowPicture held = user.waitForScreen([&](const WindowPicture& shown) {
         user.move(to.x + 1 + (++nudge % 2), to.y + 1);
-        return !sameAround(shown, before, {to.x - 10, to.y - 10}, 120, 60);
+        return !sameNear(shown, before, to);
     });
     keep(held, drag.name + "-held");
-    EXPECT_FALSE(sameAround(held, before, {to.x - 10, to.y - 10}, 120, 60)) << "no drag was seen while the button was held";
+    EXPECT_FALSE(sameNear(held, before, to)) << "no drag was seen while the button was held";
     if (drag.onto == Onto::TextField) {
         // The field shows where the drop would go (its caret) once the page takes the drag.
         const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
@@ -107,7 +93,7 @@ TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     const Point next{static_cast<int>(where["imageUrl"].value("x", 0.0)), static_cast<int>(where["imageUrl"].value("y", 0.0)) - 60};
     user.click(next.x, next.y);
     WindowPicture after;
-    const WindowPicture screen = onScreenUntil([&](const WindowPicture& shown) {
+    const WindowPicture screen = user.waitForScreen([&](const WindowPicture& shown) {
         after = user.picture();
         return shown.sameAs(after);
     });
