@@ -1,15 +1,14 @@
 #include "Desktop/DropEnding.h"
 
-#include <algorithm>
-
 namespace pravix::desktop {
 
-// A drop of one of our drags whose target has had its turn.
+// A drop whose target is having its turn.
 struct DropEnding::Pending {
     DropEnding* owner = nullptr;
     GdkDrop* drop = nullptr;  // held
-    GdkDrag* drag = nullptr;  // held
-    bool ended = false;       // the drag heard how it ended
+    GdkDrag* drag = nullptr;  // held; null for another program's drag
+    GdkDragAction offered = static_cast<GdkDragAction>(0);
+    bool ended = false;  // our drag heard how it ended
     gulong finishedHandler = 0;
     gulong cancelHandler = 0;
     guint idle = 0;
@@ -51,19 +50,27 @@ gboolean DropEnding::onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointe
 
 void DropEnding::watch(GdkDrop* drop)
 {
-    GdkDrag* drag = drop != nullptr ? gdk_drop_get_drag(drop) : nullptr;
-    if (drag == nullptr) {
+    if (drop == nullptr) {
         return;
+    }
+    GdkDrag* drag = gdk_drop_get_drag(drop);
+    const GdkDragAction offered = gdk_drop_get_actions(drop);
+    if (drag == nullptr && isOneAction(offered)) {
+        return;  // the target's own finish is taken
     }
     auto pending = std::make_unique<Pending>();
     pending->owner = this;
     pending->drop = GDK_DROP(g_object_ref(drop));
-    pending->drag = GDK_DRAG(g_object_ref(drag));
-    const auto ended = +[](GdkDrag*, gpointer data) { static_cast<Pending*>(data)->ended = true; };
-    pending->finishedHandler = g_signal_connect(drag, "dnd-finished", G_CALLBACK(ended), pending.get());
-    pending->cancelHandler = g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag*, GdkDragCancelReason, gpointer data) {
-        static_cast<Pending*>(data)->ended = true;
-    }), pending.get());
+    pending->offered = offered;
+    if (drag != nullptr) {
+        pending->drag = GDK_DRAG(g_object_ref(drag));
+        pending->finishedHandler = g_signal_connect(drag, "dnd-finished", G_CALLBACK(+[](GdkDrag*, gpointer data) {
+            static_cast<Pending*>(data)->ended = true;
+        }), pending.get());
+        pending->cancelHandler = g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag*, GdkDragCancelReason, gpointer data) {
+            static_cast<Pending*>(data)->ended = true;
+        }), pending.get());
+    }
     // Once the target's own handling of the drop, which runs in this event's dispatch, is over.
     pending->idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer data) -> gboolean {
         auto* pending = static_cast<Pending*>(data);
@@ -76,13 +83,14 @@ void DropEnding::watch(GdkDrop* drop)
 
 void DropEnding::settle(Pending* pending)
 {
-    if (!pending->ended) {
-        GdkDragAction action = gdk_drag_get_selected_action(pending->drag);
-        if (!isOneAction(action)) {
-            action = static_cast<GdkDragAction>(0);
+    if (pending->drag != nullptr) {
+        if (!pending->ended) {
+            const GdkDragAction chosen = gdk_drag_get_selected_action(pending->drag);
+            gdk_drop_finish(pending->drop, isOneAction(chosen) ? chosen : static_cast<GdkDragAction>(0));
         }
-        gdk_drop_finish(pending->drop, action);
-
+    } else {
+        gdk_drop_finish(pending->drop, (pending->offered & GDK_ACTION_COPY) != 0 ? GDK_ACTION_COPY
+                                                                                  : static_cast<GdkDragAction>(0));
     }
     forget(pending);
 }
@@ -92,9 +100,11 @@ void DropEnding::forget(Pending* pending)
     if (pending->idle != 0) {
         g_source_remove(pending->idle);
     }
-    g_signal_handler_disconnect(pending->drag, pending->finishedHandler);
-    g_signal_handler_disconnect(pending->drag, pending->cancelHandler);
-    g_object_unref(pending->drag);
+    if (pending->drag != nullptr) {
+        g_signal_handler_disconnect(pending->drag, pending->finishedHandler);
+        g_signal_handler_disconnect(pending->drag, pending->cancelHandler);
+        g_object_unref(pending->drag);
+    }
     g_object_unref(pending->drop);
     pending_.remove_if([pending](const std::unique_ptr<Pending>& held) { return held.get() == pending; });
 }

@@ -7,13 +7,15 @@
 
 namespace pravix::desktop {
 
-// Ends every drag that starts and ends in this program. A page's drop target (WebKitGTK 6) finishes
-// a drop with all the actions the drag offers, which GDK refuses unless there is only one (it says
-// so on stderr: "gdk_drop_finish: assertion ... failed"); on X11 a drag of our own offers copy,
-// move and link, so it never hears that it was dropped and its picture stays on screen. Watching
-// the window's drops from the capture phase, this finishes each drop of one of our own drags that
-// is still open once its target has handled it, with the action the target chose. Drags from other
-// programs are left to their target.
+// Ends every drag dropped on a page of the window. A page's drop target (WebKitGTK 6) finishes a
+// drop with all the actions the drag offers, which GDK refuses unless there is only one (it says so
+// on stderr: "gdk_drop_finish: assertion ... failed"); on X11 a drag offering copy and move (ours
+// always do) then never hears that it was dropped, and its picture stays on screen. Watching the
+// window's drops from the capture phase, this finishes each such drop once its target has handled
+// it: a drag of this program's own that is still open with the action the target chose; another
+// program's drag, whose open state cannot be seen from here, when it offered several actions (so
+// the target's finish was refused), with copy if it offered copy and else as not dropped, never
+// with move, which would ask that program to delete what it cannot know was taken.
 class DropEnding {
 public:
     explicit DropEnding(GtkWidget* window);

@@ -158,6 +158,10 @@ void DesktopUser::resize(int width, int height) {
     xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }
 
+void DesktopUser::place(int x, int y) {
+    xdotool({"windowmove", "--sync", windowId_, std::to_string(x), std::to_string(y)});
+}
+
 namespace {
 
 // The pixels of `drawable` in the rectangle, as a picture.

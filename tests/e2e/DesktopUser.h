@@ -82,6 +82,8 @@ public:
     // Types `text` on the keyboard, into whatever has the focus.
     void type(const std::string& text);
     void resize(int width, int height);
+    // Moves the window to that place on the screen.
+    void place(int x, int y);
 
     WindowPicture picture() const;
     // What the screen shows where the window is: the window with whatever lies over it (a drag's

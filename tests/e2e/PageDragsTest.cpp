@@ -1,10 +1,13 @@
-// Drags inside a page in the real window, as a person makes them: the page's image or selected text
-// dragged somewhere in the window. Each drag must end when the button is let go: nothing of it may
-// stay on screen or follow the pointer afterwards.
+// Drags dropped on a page in the real window, as a person makes them: the page's image or selected
+// text dragged somewhere in the window, and text dragged in from another program. Each drag must end
+// when the button is let go: nothing of it may stay on screen, and the program it came from hears
+// that it ended.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/WindowTest.h"
 
 namespace pravix::e2e {
@@ -102,6 +105,52 @@ TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     if (drag.onto == Onto::TextField) {
         EXPECT_FALSE(sameIn(after, before, where["prompt"])) << "the drop did not reach the text field";
     }
+}
+
+using DragFromElsewhere = WindowTest;
+
+TEST_F(DragFromElsewhere, TextFromAnotherProgramDroppedOnAFieldEndsTheDragThere) {
+    session.seedFirstRunAnswers("com.dovrel.tessaly");
+    session.setPlan({{"anime-pixmo-prompt", json::array({{{"locate", {"prompt"}}}})}});
+    ASSERT_NO_FATAL_FAILURE(open("com.dovrel.tessaly"));
+    const json prompt = expectLocated("prompt").detail["prompt"];
+
+    // The other program's window beside the app's (which stands at the screen's corner, so window
+    // points are screen points).
+    std::string error;
+    auto other = ChildProcess::start({PRAVIX_E2E_DRAG_SOURCE}, {}, session.dataDirectory() / "drag-source.err", error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_TRUE(other->waitForLine([](const std::string& line) { return line == "ready"; }, patience));
+    DesktopUser elsewhere;
+    ASSERT_TRUE(elsewhere.findWindow("Drag source"));
+    elsewhere.place(500, 100);
+    const Point from{500 + 120, 100 + 80};
+    const Point to = middleOf(prompt);
+    const WindowPicture before = user.picture();
+
+    user.pull(from.x, from.y, to.x, to.y);
+    int nudge = 0;
+    const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
+        user.move(to.x + 1 + (++nudge % 2), to.y + 1);
+        return !sameIn(shown, before, prompt);
+    });
+    EXPECT_FALSE(sameIn(taken, before, prompt)) << "the text field never took the drag";
+    user.release();
+
+    EXPECT_TRUE(other->waitForLine([](const std::string& line) { return line.rfind("drag ", 0) == 0; }, patience))
+        << "the other program never heard that its drag ended";
+    const auto& said = other->lines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "drag ended"), said.end())
+        << "the drop, which the field took, was not reported as a copy";
+    user.click(static_cast<int>(prompt.value("x", 0.0)), static_cast<int>(prompt.value("y", 0.0)) - 40);
+    WindowPicture after;
+    const WindowPicture screen = user.waitForScreen([&](const WindowPicture& shown) {
+        after = user.picture();
+        return shown.sameAs(after);
+    });
+    keep(screen, "after");
+    EXPECT_TRUE(screen.sameAs(after)) << "the drag stayed on screen after the button was let go";
+    EXPECT_FALSE(sameIn(after, before, prompt)) << "the drop did not reach the text field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PageDrags,
