@@ -44,7 +44,36 @@ struct DragCase {
     Onto onto;
 };
 
-class PageDrags : public WindowTest, public ::testing::WithParamInterface<DragCase> {};
+// A person dragging onto the page and letting go.
+class DropTest : public WindowTest {
+protected:
+    // Keeps the pointer moving a little over `to` (a drag hears of the pointer only when it moves)
+    // until the field shows where the drop would go (its caret): the page has taken the drag.
+    void hoverUntilTaken(Point to, const WindowPicture& before, const json& field) {
+        int nudge = 0;
+        const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
+            user.move(to.x + 1 + (++nudge % 2), to.y + 1);
+            return !sameIn(shown, before, field);
+        });
+        EXPECT_FALSE(sameIn(taken, before, field)) << "the text field never took the drag";
+    }
+
+    // The next click, at `next`; then the screen must show the window alone again, nothing over
+    // it. Returns the window's picture.
+    WindowPicture clickAndExpectNothingOver(Point next, const std::string& step) {
+        user.click(next.x, next.y);
+        WindowPicture window;
+        const WindowPicture screen = user.waitForScreen([&](const WindowPicture& shown) {
+            window = user.picture();
+            return shown.sameAs(window);
+        });
+        keep(screen, step);
+        EXPECT_TRUE(screen.sameAs(window)) << "the drag stayed on screen after the button was let go";
+        return window;
+    }
+};
+
+class PageDrags : public DropTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     const DragCase& drag = GetParam();
@@ -82,32 +111,20 @@ TEST_P(PageDrags, EndWhenTheButtonIsLetGo) {
     keep(held, drag.name + "-held");
     EXPECT_FALSE(sameNear(held, before, to)) << "no drag was seen while the button was held";
     if (drag.onto == Onto::TextField) {
-        // The field shows where the drop would go (its caret) once the page takes the drag.
-        const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
-            user.move(to.x + 1 + (++nudge % 2), to.y + 1);
-            return !sameIn(shown, before, where["prompt"]);
-        });
-        EXPECT_FALSE(sameIn(taken, before, where["prompt"])) << "the text field never took the drag";
+        hoverUntilTaken(to, before, where["prompt"]);
     }
     user.release();
 
-    // Then the next click elsewhere, on the page's own text above the link: the screen shows the
-    // window alone again, nothing over it.
-    const Point next{static_cast<int>(where["imageUrl"].value("x", 0.0)), static_cast<int>(where["imageUrl"].value("y", 0.0)) - 60};
-    user.click(next.x, next.y);
-    WindowPicture after;
-    const WindowPicture screen = user.waitForScreen([&](const WindowPicture& shown) {
-        after = user.picture();
-        return shown.sameAs(after);
-    });
-    keep(screen, drag.name + "-after");
-    EXPECT_TRUE(screen.sameAs(after)) << "the drag stayed on screen after the button was let go";
+    // The next click lands on the page's own text above the link.
+    const WindowPicture after = clickAndExpectNothingOver(
+        {static_cast<int>(where["imageUrl"].value("x", 0.0)), static_cast<int>(where["imageUrl"].value("y", 0.0)) - 60},
+        drag.name + "-after");
     if (drag.onto == Onto::TextField) {
         EXPECT_FALSE(sameIn(after, before, where["prompt"])) << "the drop did not reach the text field";
     }
 }
 
-using DragFromElsewhere = WindowTest;
+using DragFromElsewhere = DropTest;
 
 TEST_F(DragFromElsewhere, TextFromAnotherProgramDroppedOnAFieldEndsTheDragThere) {
     session.seedFirstRunAnswers("com.dovrel.tessaly");
@@ -129,12 +146,7 @@ TEST_F(DragFromElsewhere, TextFromAnotherProgramDroppedOnAFieldEndsTheDragThere)
     const WindowPicture before = user.picture();
 
     user.pull(from.x, from.y, to.x, to.y);
-    int nudge = 0;
-    const WindowPicture taken = user.waitForPicture([&](const WindowPicture& shown) {
-        user.move(to.x + 1 + (++nudge % 2), to.y + 1);
-        return !sameIn(shown, before, prompt);
-    });
-    EXPECT_FALSE(sameIn(taken, before, prompt)) << "the text field never took the drag";
+    hoverUntilTaken(to, before, prompt);
     user.release();
 
     EXPECT_TRUE(other->waitForLine([](const std::string& line) { return line.rfind("drag ", 0) == 0; }, patience))
@@ -142,14 +154,8 @@ TEST_F(DragFromElsewhere, TextFromAnotherProgramDroppedOnAFieldEndsTheDragThere)
     const auto& said = other->lines();
     EXPECT_NE(std::find(said.begin(), said.end(), "drag ended"), said.end())
         << "the drop, which the field took, was not reported as a copy";
-    user.click(static_cast<int>(prompt.value("x", 0.0)), static_cast<int>(prompt.value("y", 0.0)) - 40);
-    WindowPicture after;
-    const WindowPicture screen = user.waitForScreen([&](const WindowPicture& shown) {
-        after = user.picture();
-        return shown.sameAs(after);
-    });
-    keep(screen, "after");
-    EXPECT_TRUE(screen.sameAs(after)) << "the drag stayed on screen after the button was let go";
+    const WindowPicture after = clickAndExpectNothingOver(
+        {static_cast<int>(prompt.value("x", 0.0)), static_cast<int>(prompt.value("y", 0.0)) - 40}, "after");
     EXPECT_FALSE(sameIn(after, before, prompt)) << "the drop did not reach the text field";
 }
 
