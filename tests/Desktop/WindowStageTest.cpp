@@ -33,6 +33,20 @@ protected:
         }
     }
 
+    // Two tabs, "Home" and "Saved", as the window's root.
+    std::shared_ptr<uikit::UITabBarController> showTwoTabs()
+    {
+        auto first = std::make_shared<uikit::UIViewController>();
+        first->tabBarItem().title = "Home";
+        auto second = std::make_shared<uikit::UIViewController>();
+        second->tabBarItem().title = "Saved";
+        auto tabs = std::make_shared<uikit::UITabBarController>();
+        tabs->setViewControllers({first, second}, false);
+        window->setRootViewController(tabs);
+        drain();
+        return tabs;
+    }
+
     void click(WindowStage& stage, CGPoint point)
     {
         ASSERT_TRUE(stage.press(point, 1));
@@ -180,14 +194,7 @@ TEST_F(WindowStageTest, AnAlertIsDrawnWithItsActionsAndAClickChoosesOne)
 
 TEST_F(WindowStageTest, TheTabBarIsDrawnAndAClickOnATabSelectsIt)
 {
-    auto first = std::make_shared<uikit::UIViewController>();
-    first->tabBarItem().title = "Home";
-    auto second = std::make_shared<uikit::UIViewController>();
-    second->tabBarItem().title = "Saved";
-    auto tabs = std::make_shared<uikit::UITabBarController>();
-    tabs->setViewControllers({first, second}, false);
-    window->setRootViewController(tabs);
-    drain();
+    const auto tabs = showTwoTabs();
     WindowStage stage(window, nullptr);
     frame(stage);
 
@@ -206,14 +213,7 @@ TEST_F(WindowStageTest, RightToLeftScreensMirrorTheirTabsBarButtonsAndAlertActio
         ~Restore() { uikit::UIView::setAppearanceSemanticContentAttribute(uikit::UISemanticContentAttribute::Unspecified); }
     } restore;
     uikit::UIView::setAppearanceSemanticContentAttribute(uikit::UISemanticContentAttribute::ForceRightToLeft);
-    auto first = std::make_shared<uikit::UIViewController>();
-    first->tabBarItem().title = "Home";
-    auto second = std::make_shared<uikit::UIViewController>();
-    second->tabBarItem().title = "Saved";
-    auto tabs = std::make_shared<uikit::UITabBarController>();
-    tabs->setViewControllers({first, second}, false);
-    window->setRootViewController(tabs);
-    drain();
+    const auto tabs = showTwoTabs();
     WindowStage stage(window, nullptr);
     frame(stage);
 

@@ -24,6 +24,23 @@ protected:
     static std::optional<Code> codeOf(const std::optional<FirestoreError>& error) {
         return error ? std::optional<Code>(error->code) : std::nullopt;
     }
+
+    // The URL of role "writer" in the database at `ownerURL`: not a superuser, not the owner, so
+    // PostgreSQL 15 lets it create nothing in schema public; `grants` are given to it besides.
+    // Empty (with `problem` set) when that cannot be set up.
+    static std::string writerOf(const std::string& ownerURL, const std::string& grants, std::string& problem) {
+        TestPostgres::execute(ownerURL,
+                              "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'writer') THEN"
+                              " CREATE ROLE writer LOGIN; END IF; END $$;"
+                              "REVOKE CREATE ON SCHEMA public FROM PUBLIC;" + grants,
+                              problem);
+        if (!problem.empty()) {
+            return "";
+        }
+        std::string writerURL = ownerURL;
+        writerURL.replace(writerURL.find("user=postgres"), 13, "user=writer");
+        return writerURL;
+    }
 };
 
 std::size_t linesContaining(const foundation::ConsoleCapture& console, const std::string& part) {
@@ -108,16 +125,8 @@ TEST_P(ExistingTableTest, ARoleThatMayOnlyReadInsertAndUpdateTheTableStoresProfi
         ASSERT_FALSE(writeDocument(users().document("owner@example.org"), false, {{"uniqueId", "0"}}));
     }
     ASSERT_TRUE(problem.empty()) << problem;
-    // Not a superuser, not the owner: PostgreSQL 15 lets it create nothing in schema public.
-    TestPostgres::execute(ownerURL,
-                          "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'writer') THEN"
-                          " CREATE ROLE writer LOGIN; END IF; END $$;"
-                          "REVOKE CREATE ON SCHEMA public FROM PUBLIC;"
-                          "GRANT SELECT, INSERT, UPDATE ON documents TO writer;",
-                          problem);
+    const std::string writerURL = writerOf(ownerURL, "GRANT SELECT, INSERT, UPDATE ON documents TO writer;", problem);
     ASSERT_TRUE(problem.empty()) << problem;
-    std::string writerURL = ownerURL;
-    writerURL.replace(writerURL.find("user=postgres"), 13, "user=writer");
 
     Firestore::configure(std::make_unique<PostgresDocumentStore>(writerURL));
     const auto ada = users().document("ada@example.org");
@@ -143,14 +152,8 @@ TEST_F(ServerEngineTest, ARoleThatMayNotCreateTheMissingTableFailsEachCallUnavai
     ASSERT_NE(cluster, nullptr) << problem;
     const std::string ownerURL = cluster->newDatabaseURL(problem);
     ASSERT_FALSE(ownerURL.empty()) << problem;
-    TestPostgres::execute(ownerURL,
-                          "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'writer') THEN"
-                          " CREATE ROLE writer LOGIN; END IF; END $$;"
-                          "REVOKE CREATE ON SCHEMA public FROM PUBLIC;",
-                          problem);
+    const std::string writerURL = writerOf(ownerURL, "", problem);
     ASSERT_TRUE(problem.empty()) << problem;
-    std::string writerURL = ownerURL;
-    writerURL.replace(writerURL.find("user=postgres"), 13, "user=writer");
     Firestore::configure(std::make_unique<PostgresDocumentStore>(writerURL));
     const auto error = writeDocument(users().document("ada@example.org"), false, {{"uniqueId", "1"}});
     ASSERT_TRUE(error);

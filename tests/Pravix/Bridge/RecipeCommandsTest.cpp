@@ -101,6 +101,20 @@ protected:
         drain();
     }
 
+    // Points generation at `baseURL`, shows the home page that takes recipes and sends it one small
+    // generate command (the console cleared first); returns once the answer has been handled.
+    std::shared_ptr<HomeWVC> generateFrom(const std::string& baseURL) {
+        AppConfig config = appConfig();
+        config.generationBaseURL = baseURL;
+        setAppConfig(config);
+        auto home = shownScreen<HomeWVC>(appPage("home"));
+        engine(home->webView.lock()).definePageFunction("navigateToGenerated");
+        console->clear();
+        dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
+        waitForAnswer();
+        return home;
+    }
+
     bool anyLineHoldsTheKey() const {
         for (const auto& line : console->lines()) {
             if (line.find("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY") != std::string::npos) {
@@ -326,14 +340,7 @@ TEST_F(RecipeCommandsTest, FailedAnswersStoreNothingAndCallNoPage) {
     for (const auto& c : cases) {
         TestServer failing;
         c.serve(failing);
-        AppConfig config = appConfig();
-        config.generationBaseURL = failing.baseURL();
-        setAppConfig(config);
-        auto home = shownScreen<HomeWVC>(appPage("home"));
-        engine(home->webView.lock()).definePageFunction("navigateToGenerated");
-        console->clear();
-        dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
-        waitForAnswer();
+        auto home = generateFrom(failing.baseURL());
         const auto all = rowLines();
         EXPECT_EQ(std::vector<std::string>(all.begin() + 2, all.end()), c.lines) << c.name;
         EXPECT_TRUE(scripts(home).empty()) << c.name;
@@ -344,13 +351,7 @@ TEST_F(RecipeCommandsTest, FailedAnswersStoreNothingAndCallNoPage) {
 TEST_F(RecipeCommandsTest, ATruncatedAnswerIsATransportFailureAndStoresNothing) {
     platform::net::TestServer cutting;
     cutting.truncatedRoute(generationPath, platform::net::TestResponse::text(200, "Boil water. Add pasta. Serve."), 10);
-    AppConfig config = appConfig();
-    config.generationBaseURL = cutting.baseURL();
-    setAppConfig(config);
-    auto home = shownScreen<HomeWVC>(appPage("home"));
-    engine(home->webView.lock()).definePageFunction("navigateToGenerated");
-    dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
-    waitForAnswer();
+    auto home = generateFrom(cutting.baseURL());
     EXPECT_FALSE(printed("Received raw text response: Boil water."));
     EXPECT_FALSE(printed("Something went wrong"));
     EXPECT_TRUE(scripts(home).empty());
@@ -364,14 +365,7 @@ TEST_F(RecipeCommandsTest, AnAnswerThatNeverEndsFailsAtItsDeadlineAndStoresNothi
     platform::net::TestServer dripping;
     dripping.drippingRoute(generationPath, platform::net::TestResponse::text(200, "Boil", "text/plain"),
                            platform::net::Bytes{'.'}, std::chrono::milliseconds(20));
-    AppConfig config = appConfig();
-    config.generationBaseURL = dripping.baseURL();
-    setAppConfig(config);
-    auto home = shownScreen<HomeWVC>(appPage("home"));
-    engine(home->webView.lock()).definePageFunction("navigateToGenerated");
-    console->clear();
-    dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
-    waitForAnswer();
+    auto home = generateFrom(dripping.baseURL());
     const auto all = rowLines();
     EXPECT_EQ(std::vector<std::string>(all.begin() + 2, all.end()),
               std::vector<std::string>{"Request failed with error: The request timed out."});
@@ -380,15 +374,12 @@ TEST_F(RecipeCommandsTest, AnAnswerThatNeverEndsFailsAtItsDeadlineAndStoresNothi
 }
 
 TEST_F(RecipeCommandsTest, ATransportFailureIsPrintedWithoutTheKey) {
-    AppConfig config = appConfig();
+    std::string goneURL;
     {
         platform::net::TestServer gone;
-        config.generationBaseURL = gone.baseURL();  // nobody listens there once it has stopped
+        goneURL = gone.baseURL();  // nobody listens there once it has stopped
     }
-    setAppConfig(config);
-    auto home = shownScreen<HomeWVC>(appPage("home"));
-    dispatch(home, bridgeURL("/generate/" + encoded(R"({"id":1,"userPrompt":"u","prompt":"p"})")));
-    waitForAnswer();
+    generateFrom(goneURL);
     const auto all = rowLines();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_TRUE(all[2].starts_with("Request failed with error: ")) << all[2];
